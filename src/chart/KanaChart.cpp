@@ -1,0 +1,91 @@
+#include "KanaChart.h"
+
+#include "platform/ResourceStore.h"
+
+#include <algorithm>
+
+namespace sw {
+
+std::string ResourceText(const ResourceStore& store, const QString& type, const QString& name)
+{
+    const QByteArray bytes = store.load(type, name);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+namespace {
+
+void removeAll(std::string& s, char c)
+{
+    s.erase(std::remove(s.begin(), s.end(), c), s.end());
+}
+
+std::vector<std::string> split(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+// Two bytes per code unit, high byte first; 1 or 2 code units, else "".
+// A code unit of U+8000 or above does not fit the chart's signed 16-bit
+// arithmetic; such a field is dropped instead of wrapping to garbage.
+QString rebuildKana(const std::string& bytes)
+{
+    if (bytes.size() != 2 && bytes.size() != 4)
+        return {};
+    QString out;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[i]);
+        const auto lo = static_cast<unsigned char>(bytes[i + 1]);
+        if (hi >= 0x80)
+            return {};
+        out.append(QChar(static_cast<char16_t>(hi * 256 + lo)));
+    }
+    return out;
+}
+
+} // namespace
+
+KanaChart ParseChart(std::string_view input)
+{
+    std::string t(input);
+    if (t.size() >= 2 && static_cast<unsigned char>(t[0]) == 254 && static_cast<unsigned char>(t[1]) == 255)
+        t.erase(0, 2);
+    removeAll(t, '\r');
+    const std::vector<std::string> pieces = split(t, '\n');
+    const int n = static_cast<int>(pieces.size()) - 1;  // number of LF characters
+
+    KanaChart chart;
+    for (int i = 0; i <= n; ++i) {
+        chart.Hira.append(QString());
+        chart.Kata.append(QString());
+        chart.Roma.append(QString());
+    }
+    chart.LastEntry = n - 1;
+
+    for (int i = 0; i <= chart.LastEntry; ++i) {
+        std::string p = pieces[static_cast<size_t>(i)];
+        removeAll(p, '\0');
+        std::vector<std::string> f = split(p, ' ');
+        f.resize(std::max<size_t>(f.size(), 3));  // a short line leaves its missing fields empty
+        for (auto& field : f)
+            removeAll(field, '.');
+        chart.Hira[i] = rebuildKana(f[0]);
+        chart.Kata[i] = rebuildKana(f[1]);
+        chart.Roma[i] = QString::fromLatin1(f[2]);  // already plain ASCII
+    }
+    return chart;
+}
+
+KanaChart LoadData(const ResourceStore& store)
+{
+    return ParseChart(ResourceText(store, QStringLiteral("DATA"), QStringLiteral("Kana-Table")));
+}
+
+} // namespace sw

@@ -1,0 +1,29 @@
+#pragma once
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+
+namespace sw {
+
+// Everything the program asks of the operating system besides sound, dialogs
+// and resources. One subclass per system; tests use a fake that they steer.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Local date and time with milliseconds.
+    virtual QDateTime now() const = 0;
+    // Blocks the thread; the user interface is not serviced meanwhile.
+    virtual void sleepMs(int ms) = 0;
+    // Lets pending window events run once.
+    virtual void processEvents() = 0;
+    virtual void beep() = 0;
+    // Size of the primary screen in pixels and its logical dots per inch.
+    virtual QSize screenSize() const = 0;
+    virtual double logicalDpiX() const = 0;
+    virtual double logicalDpiY() const = 0;
+    // Folder of the per-user settings store.
+    virtual QString settingsDir() const = 0;
+};
+
+} // namespace sw
