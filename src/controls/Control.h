@@ -1,0 +1,103 @@
+#pragma once
+#include "FontMap.h"
+#include "Twips.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace sw {
+
+// What every control of the window carries: position and size in twips,
+// colours, a font chosen by face name, visibility and enabled state.
+// W is the Qt widget class the control is built on.
+template <class W>
+class Control : public W {
+public:
+    explicit Control(QWidget* parent = nullptr) : W(parent) { applyFont(); }
+
+    int Left() const { return this->x() * Twips::perPixelX; }
+    int Top() const { return this->y() * Twips::perPixelY; }
+    int Width() const { return this->width() * Twips::perPixelX; }
+    int Height() const { return this->height() * Twips::perPixelY; }
+    void setLeft(int tw) { this->move(Twips::toPxX(tw), this->y()); }
+    void setTop(int tw) { this->move(this->x(), Twips::toPxY(tw)); }
+    void setWidth(int tw) { this->resize(Twips::toPxX(tw), this->height()); }
+    void setHeight(int tw) { this->resize(this->width(), Twips::toPxY(tw)); }
+    // Left, top, width and height in twips.
+    void Move(int left, int top, int width, int height)
+    {
+        this->setGeometry(Twips::toPxX(left), Twips::toPxY(top), Twips::toPxX(width), Twips::toPxY(height));
+    }
+
+    // The control's own enabled flag, whatever its containers say.
+    bool Enabled() const { return !this->testAttribute(Qt::WA_ForceDisabled); }
+    // The control's own visibility flag, whether or not its window is shown.
+    bool Visible() const { return !this->isHidden(); }
+
+    QColor ForeColor() const { return fore_; }
+    QColor BackColor() const { return back_; }
+    void setForeColor(const QColor& c)
+    {
+        if (c == fore_)
+            return;
+        fore_ = c;
+        this->update();
+    }
+    void setBackColor(const QColor& c)
+    {
+        if (c == back_)
+            return;
+        back_ = c;
+        this->update();
+    }
+
+    QString FontName() const { return fontName_; }
+    double FontSize() const { return fontSize_; }
+    bool FontBold() const { return fontBold_; }
+    void setFontName(const QString& name)
+    {
+        if (name == fontName_)
+            return;
+        fontName_ = name;
+        applyFont();
+    }
+    void setFontSize(double points)
+    {
+        if (points == fontSize_)
+            return;
+        fontSize_ = points;
+        applyFont();
+    }
+    void setFontBold(bool bold)
+    {
+        if (bold == fontBold_)
+            return;
+        fontBold_ = bold;
+        applyFont();
+    }
+
+    QString ToolTipText() const { return this->toolTip(); }
+    void setToolTipText(const QString& tip) { this->setToolTip(tip); }
+
+protected:
+    // The text as the control's font draws it (symbol fonts mapped).
+    QString shown(const QString& text) const { return FontMap::displayText(fontName_, text); }
+    virtual void fontChanged() {}
+
+private:
+    void applyFont()
+    {
+        this->setFont(FontMap::font(fontName_, fontSize_, fontBold_));
+        fontChanged();
+        this->update();
+    }
+
+    QColor fore_ = Qt::black;
+    QColor back_ = QColor(212, 208, 200);  // the classic button face
+    QString fontName_ = QStringLiteral("Tahoma");
+    double fontSize_ = 8.25;
+    bool fontBold_ = false;
+};
+
+} // namespace sw

@@ -1,0 +1,57 @@
+#include "Labels.h"
+
+#include <QPainter>
+
+namespace sw {
+
+Label::Label(QWidget* parent) : Control<QWidget>(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!transparent_)
+        p.fillRect(rect(), BackColor());
+    p.setPen(isEnabled() ? ForeColor() : QColor(128, 128, 128));
+    p.drawText(rect(), static_cast<int>(align_) | Qt::TextShowMnemonic | Qt::TextWordWrap, shown(caption_));
+}
+
+UniLabel::UniLabel(QWidget* parent) : Control<QWidget>(parent)
+{
+    autoSize();
+}
+
+void UniLabel::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    autoSize();
+    update();
+    emit Change();
+}
+
+void UniLabel::autoSize()
+{
+    const QFontMetrics fm(font());
+    // The ink of large glyphs can stand out of the advance; keep a margin.
+    const int w = fm.horizontalAdvance(caption_) + fm.height() / 8;
+    resize(qMax(w, 1), fm.height());
+}
+
+void UniLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(ForeColor());
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+} // namespace sw

@@ -1,0 +1,35 @@
+#pragma once
+#include "Control.h"
+
+#include <QLineEdit>
+
+namespace sw {
+
+// A one-line text field. It raises KeyPress before a typed character is
+// taken (the handler may discard it), GotFocus, Change and Validate (when
+// the focus is about to leave it, before the new control handles its click).
+class TextBox final : public Control<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    QString Text() const { return text(); }
+    void setText(const QString& t) { QLineEdit::setText(t); }
+    void setMaxLength(int n) { QLineEdit::setMaxLength(n); }
+    void SelectAll() { selectAll(); }
+
+signals:
+    // keyAscii: character code of the typed key; set it to 0 to discard.
+    void KeyPress(int& keyAscii);
+    void GotFocus();
+    void Change();
+    void Validate();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+};
+
+} // namespace sw

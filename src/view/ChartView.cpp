@@ -1,0 +1,257 @@
+#include "ChartView.h"
+
+#include "sound/Sound.h"
+
+namespace sw {
+
+namespace {
+
+const QColor kPlainCell(208, 208, 208);
+const QColor kSwitchOn(0, 127, 0);
+const QColor kSwitchOff(127, 0, 0);
+const QString kCheck = QString(QChar(0xFC));  // Wingdings check mark "ü"
+const QString kCross = QString(QChar(0xFB));  // Wingdings cross "û"
+const QString kRomajiFont = QStringLiteral("Comic Sans MS");
+constexpr int kBlockSwitch = 34;
+constexpr int kBlockSwitchMirror = 35;
+
+} // namespace
+
+ChartView::ChartView(ChartControls& controls, const KanaChart& chart, Sound& sound,
+                     std::function<bool()> windowVisible)
+    : c_(controls), chart_(chart), sound_(sound), windowVisible_(std::move(windowVisible))
+{
+}
+
+void ChartView::connectControls()
+{
+    for (int i = 0; i < 2; ++i) {
+        connect(c_.uoSys[i], &ButtonBase::Click, this, [this, i] { uoSys_Click(i); });
+        connect(c_.uoTab[i], &ButtonBase::Click, this, [this, i] { uoTab_Click(i); });
+    }
+    connect(c_.uckRoma, &ButtonBase::Click, this, &ChartView::uckRoma_Click);
+    for (int i = 0; i < 36; ++i)
+        connect(c_.ckSel[i], &ButtonBase::Click, this, [this, i] { ckSel_Click(i); });
+    connect(c_.ulChr, &UniLabel::Change, this, &ChartView::ulChr_Change);
+}
+
+void ChartView::speak(const char* word)
+{
+    if (windowVisible_() && speechOn())
+        sound_.PlayResSound(QStringLiteral("WAV-TEXT"), QString::fromLatin1(word), SND_ASYNC);
+}
+
+void ChartView::hideHint()
+{
+    if (c_.lHinweis->Visible())
+        c_.lHinweis->setVisible(false);
+}
+
+void ChartView::fill(Fill mode)
+{
+    const int last = std::min(chart_.LastEntry, kEntries - 1);
+    for (int i = 0; i <= last; ++i) {
+        UniButton* cell = c_.uc[i + 1];
+        const bool table1 = InTable1(i + 1);
+        QString text;
+        QString name;
+        int size = 0;
+        bool bold = false;
+        switch (mode) {
+        case Fill::Hira:
+            text = chart_.hira(i);
+            name = kanaFont.Name;
+            size = kanaFont.Size;
+            bold = kanaFont.Bold;
+            break;
+        case Fill::Kata:
+            text = chart_.kata(i);
+            name = kanaFont.Name;
+            size = table1 ? 19 : 15;
+            bold = !table1;
+            break;
+        case Fill::Roma:
+            text = chart_.roma(i);
+            name = kRomajiFont;
+            size = table1 ? 14 : 13;
+            // Hiragana has no such syllable: do not offer its romaji.
+            if (table1 && hiraganaSelected() && chart_.hira(i).isEmpty())
+                text.clear();
+            break;
+        }
+        if (text.isEmpty()) {
+            cell->setEnabled(false);
+            cell->setCaption(QString());
+            continue;
+        }
+        cell->setFontName(name);
+        cell->setEnabled(true);
+        cell->setFontSize(size);
+        cell->setFontBold(bold);
+        cell->setCaption(text);
+    }
+    SetSel();
+}
+
+void ChartView::SetHira() { fill(Fill::Hira); }
+void ChartView::SetKata() { fill(Fill::Kata); }
+void ChartView::SetRoma() { fill(Fill::Roma); }
+
+void ChartView::SetFont()
+{
+    if (romajiView()) {
+        if (c_.ulChr->Caption().isEmpty()) {
+            c_.ulChr->setFontSize(128);
+            c_.ulChr->setCaption(hiraganaSelected() ? chart_.hira(65) : chart_.kata(65));
+        }
+        SetChar(c_.ulChr->Caption());
+    } else if (hiraganaSelected()) {
+        SetHira();
+    } else {
+        SetKata();
+    }
+    c_.lHinweis->setCaption(QStringLiteral("Schriftart:  ") + kanaFont.Name);
+    c_.lHinweis->setVisible(true);
+}
+
+void ChartView::ClearBut()
+{
+    for (int k = 1; k <= kEntries; ++k)
+        if (c_.uc[k]->Enabled())
+            c_.uc[k]->setBackColor(kPlainCell);
+}
+
+void ChartView::setFrames(bool table1)
+{
+    for (int f = 1; f <= 6; ++f)
+        c_.fT[f]->setVisible(table1 == (f <= 4));
+}
+
+void ChartView::uoSys_Click(int Index)
+{
+    SetChar(QString());
+    if (Index == 0) {
+        if (LastSys == 1)
+            speak("Hiragana");
+        c_.uoTab[1]->setEnabled(false);
+        c_.uoTab[1]->setValue(false);
+        c_.uoTab[0]->setEnabled(false);
+        c_.uoTab[0]->setValue(true);
+        setFrames(true);
+        if (romajiView())
+            SetRoma();
+        else
+            SetHira();
+    } else {
+        if (LastSys == 0)
+            speak("Katakana");
+        c_.uoTab[0]->setEnabled(true);
+        c_.uoTab[1]->setEnabled(true);
+        uoTab_Click(0);
+    }
+    ClearBut();
+    LastSys = Index;
+    hideHint();
+}
+
+void ChartView::uoTab_Click(int Index)
+{
+    if (!c_.uoTab[Index]->Enabled())
+        return;
+    setFrames(Index == 0);
+    if (romajiView())
+        SetRoma();
+    else
+        SetKata();
+    ClearBut();
+    hideHint();
+}
+
+void ChartView::uckRoma_Click()
+{
+    SetChar(QString());
+    if (!romajiView()) {
+        if (hiraganaSelected()) {
+            speak("Hiragana");
+            uoSys_Click(0);
+        } else {
+            speak("Katakana");
+        }
+        if (c_.uoTab[0]->Value())
+            uoTab_Click(0);
+        if (c_.uoTab[1]->Value())
+            uoTab_Click(1);
+    } else {
+        speak("Romaji");
+        SetRoma();
+    }
+    ClearBut();
+    hideHint();
+}
+
+void ChartView::ckSel_Click(int Index)
+{
+    CheckBox* sw = c_.ckSel[Index];
+    const bool on = sw->Value() != 0;
+    sw->setCaption(on ? kCheck : kCross);
+    sw->setForeColor(on ? kSwitchOn : kSwitchOff);
+    // The two block switches mirror each other; a change runs the other's handler.
+    if (Index == kBlockSwitch)
+        c_.ckSel[kBlockSwitchMirror]->setValue(sw->Value());
+    else if (Index == kBlockSwitchMirror)
+        c_.ckSel[kBlockSwitch]->setValue(sw->Value());
+    SetSel();
+}
+
+void ChartView::SetSel()
+{
+    const bool blockOn = c_.ckSel[kBlockSwitch]->Value() != 0;
+    for (int r = 0; r < kRows; ++r) {
+        const bool rowOn = c_.ckSel[r]->Value() != 0;
+        for (int col = 1; col <= kColumns; ++col) {
+            UniButton* cell = c_.uc[EntryAt(r, col)];
+            if (cell->Caption().isEmpty())
+                continue;
+            cell->setEnabled(rowOn && (col <= 5 || blockOn));
+        }
+    }
+    const bool table1 = table1Selected();
+    QList<int> list;
+    for (int k = table1 ? 1 : kLastTable1Entry + 1; k <= (table1 ? kLastTable1Entry : kEntries); ++k)
+        if (c_.uc[k]->Enabled())
+            list.append(k);
+    if (!list.isEmpty())
+        SelList = std::move(list);
+}
+
+void ChartView::SetChar(const QString& Text)
+{
+    UniLabel* l = c_.ulChr;
+    l->setVisible(false);
+    const auto len = Text.size();
+    if (romajiView()) {
+        ChrOffsetY = 10;
+        l->setFontName(kanaFont.Name);
+        if (len == 1)
+            l->setFontSize(128);
+        else if (len == 2)
+            l->setFontSize(96);
+    } else {
+        ChrOffsetY = -10;
+        l->setFontName(kRomajiFont);
+        static constexpr int sizes[] = {0, 128, 112, 96, 80, 72, 56};
+        if (len >= 1 && len <= 6)
+            l->setFontSize(sizes[len]);
+    }
+    l->setVisible(true);
+    l->setCaption(Text);
+}
+
+void ChartView::ulChr_Change()
+{
+    const double left = (c_.fChr->Width() - c_.ulChr->Width()) / 2.0;
+    const double top = (c_.fChr->Height() - c_.ulChr->Height()) / 2.0 + ChrOffsetY * Twips::perPixelY;
+    c_.ulChr->move(Twips::toPxX(left), Twips::toPxY(top));
+}
+
+} // namespace sw

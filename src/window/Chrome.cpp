@@ -1,0 +1,128 @@
+#include "Chrome.h"
+
+#include "MainWindow.h"
+
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+namespace sw {
+
+void SetBorderStyle(QWidget* Form, short Style)
+{
+    if (Style < bsNone || Style > bsSizableToolWindow || Form == nullptr || !Form->isWindow())
+        throw RuntimeError(5);
+    if (Form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        throw RuntimeError(384);
+
+    const bool wasVisible = Form->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    switch (Style) {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsFixedSingle:
+    case bsFixedDialog:
+        flags |= Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        break;
+    case bsFixedToolWindow:
+    case bsSizableToolWindow:
+        flags |= Qt::Tool;
+        break;
+    default:
+        break;
+    }
+    Form->setWindowFlags(flags);
+    Form->setProperty("BorderStyle", static_cast<int>(Style));
+    // Same caption again, then one pixel narrower and back: the frame is
+    // rebuilt for the new style.
+    Form->setWindowTitle(Form->windowTitle());
+    const QRect g = Form->geometry();
+    Form->resize(g.width() - 1, g.height());
+    Form->resize(g.width(), g.height());
+    if (wasVisible)
+        Form->show();  // changing the flags hides a shown window
+}
+
+LogFont MakeLogFont(const QString& faceName, double pointSize, bool bold, bool italic, double twipsPerPixelY,
+                    short angle)
+{
+    LogFont lf;
+    lf.lfHeight = twipsPerPixelY > 0 ? static_cast<int>(std::lround(-20.0 * pointSize / twipsPerPixelY)) : 0;
+    lf.lfEscapement = angle * 10;
+    lf.lfWeight = bold ? 700 : 400;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfFaceName = faceName.left(32);
+    return lf;
+}
+
+void PrintRotated(PictureBox* Target, const QString& Text, short Angle)
+{
+    if (Target == nullptr)
+        return;
+    const QFont f = Target->font();
+    const LogFont lf =
+        MakeLogFont(Target->FontName(), Target->FontSize(), Target->FontBold(), f.italic(), Twips::perPixelY, Angle);
+    // Draw from the record, as the platform would create the font from it.
+    QFont rotated = FontMap::font(lf.lfFaceName, 0, lf.lfWeight >= 700);
+    rotated.setPixelSize(std::max(1, std::abs(lf.lfHeight)));
+    rotated.setItalic(lf.lfItalic != 0);
+    rotated.setUnderline(lf.lfUnderline != 0);
+    rotated.setStrikeOut(lf.lfStrikeOut != 0);
+    rotated.setStyleStrategy(lf.lfQuality == 4 ? QFont::PreferAntialias : QFont::PreferDefault);
+
+    QPainter p(&Target->image());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(rotated);
+    p.setPen(Target->ForeColor());
+    p.translate(Target->CurrentX() / Twips::perPixelX, Target->CurrentY() / Twips::perPixelY);
+    p.rotate(-lf.lfEscapement / 10.0);
+    // The position is the top left of the text cell.
+    p.drawText(QPointF(0, QFontMetricsF(rotated).ascent()), Text);
+    p.end();
+    Target->Refresh();
+}
+
+void Form_Resize(MainWindow& w)
+{
+    Form& f = w.form;
+    const int clientW = w.width() * w.TwipsPerPixelX;
+    const int clientH = w.height() * w.TwipsPerPixelY;
+    f.fMain->setLeft((clientW - f.fMain->Width()) / 2);
+    f.fMain->setTop((clientH - f.fMain->Height()) / 2);
+    f.fShadow->Move(f.fMain->Left() + 4 * w.TwipsPerPixelX, f.fMain->Top() + 4 * w.TwipsPerPixelY,
+                    f.fMain->Width(), f.fMain->Height());
+    f.fLight->Move(f.fMain->Left() - w.TwipsPerPixelX, f.fMain->Top() - w.TwipsPerPixelY,
+                   f.fMain->Width() + w.TwipsPerPixelX, f.fMain->Height() + w.TwipsPerPixelY);
+    const bool maximized = w.windowState() & Qt::WindowMaximized;
+    f.fShadow->setVisible(maximized);
+    f.fLight->setVisible(maximized);
+    if (w.NetbookMode) {
+        f.fShadow->setVisible(true);
+        f.fLight->setVisible(true);
+        SetCaption(w);
+    }
+}
+
+void SetCaption(MainWindow& w)
+{
+    PictureBox* cap = w.form.pCap;
+    cap->Cls();
+    const int textHeight = cap->TextHeight(w.windowTitle());
+    const int clientH = w.height() * w.TwipsPerPixelY;
+    cap->Move(0, 0, textHeight + 5 * w.TwipsPerPixelY, clientH);
+    const QIcon icon = w.windowIcon();
+    if (!icon.isNull()) {
+        QPainter p(&cap->image());
+        const int side = std::min(cap->width() - 2, 32);
+        p.drawPixmap(1, 0, icon.pixmap(side, side));
+    }
+    cap->Refresh();
+    cap->setCurrentX(w.TwipsPerPixelX);
+    cap->setCurrentY(clientH - 3 * w.TwipsPerPixelY);
+    PrintRotated(cap, w.windowTitle(), 90);
+}
+
+} // namespace sw

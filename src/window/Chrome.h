@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+
+#include <stdexcept>
+
+class QWidget;
+
+namespace sw {
+
+class MainWindow;
+class PictureBox;
+
+// A raised run-time error with its classic number (5 invalid argument,
+// 384 window not in the normal state).
+struct RuntimeError : std::runtime_error {
+    explicit RuntimeError(int number) : std::runtime_error("run-time error " + std::to_string(number)), Number(number) {}
+    int Number;
+};
+
+// The border styles of a window.
+enum BorderStyle : short { bsNone = 0, bsFixedSingle, bsSizable, bsFixedDialog, bsFixedToolWindow, bsSizableToolWindow };
+
+// Changes the border style of a top-level window at run time.
+void SetBorderStyle(QWidget* Form, short Style);
+
+// The logical-font record handed to the drawing layer for rotated text.
+struct LogFont {
+    int lfHeight = 0;
+    int lfWidth = 0;
+    int lfEscapement = 0;
+    int lfOrientation = 0;
+    int lfWeight = 400;
+    unsigned char lfItalic = 0;
+    unsigned char lfUnderline = 0;
+    unsigned char lfStrikeOut = 0;
+    unsigned char lfCharSet = 1;
+    unsigned char lfOutPrecision = 4;
+    unsigned char lfClipPrecision = 0;
+    unsigned char lfQuality = 4;
+    unsigned char lfPitchAndFamily = 2;
+    QString lfFaceName;  // at most 32 characters
+};
+
+// Fills the record from a font (size in points, screen twips per pixel in y).
+LogFont MakeLogFont(const QString& faceName, double pointSize, bool bold, bool italic, double twipsPerPixelY,
+                    short angle);
+
+// Draws Text at the target's current position, turned by Angle degrees
+// counter-clockwise. Never fails loudly.
+void PrintRotated(PictureBox* Target, const QString& Text, short Angle);
+
+// The resize handling and caption strip of the main window.
+void Form_Resize(MainWindow& w);
+void SetCaption(MainWindow& w);
+
+} // namespace sw

@@ -1,0 +1,97 @@
+#include "MainWindow.h"
+
+#include "SettingsStore.h"
+#include "WindowStartup.h"
+#include "platform/Platform.h"
+#include "platform/ResourceStore.h"
+#include "sound/Sound.h"
+
+#include <QCloseEvent>
+
+#include <cmath>
+
+namespace sw {
+
+namespace {
+
+int twipsPerPixel(double dpi)
+{
+    const long tpp = dpi > 0 ? std::lround(1440.0 / dpi) : 15;
+    return static_cast<int>(std::max(1L, tpp));
+}
+
+int measuredX(Platform& p)
+{
+    Twips::perPixelX = twipsPerPixel(p.logicalDpiX());
+    return Twips::perPixelX;
+}
+
+int measuredY(Platform& p)
+{
+    Twips::perPixelY = twipsPerPixel(p.logicalDpiY());
+    return Twips::perPixelY;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags flags)
+    : QWidget(nullptr),
+      s_(services),
+      settings_(settings),
+      flags_(flags),
+      TwipsPerPixelX(measuredX(services.platform)),
+      TwipsPerPixelY(measuredY(services.platform)),
+      form(this),
+      view(form.chart, chart, services.sound, [this] { return isVisible(); })
+{
+    FontMap::registerFonts();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 71));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
+    view.connectControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::LoadData()
+{
+    chart = sw::LoadData(s_.resources);
+}
+
+void MainWindow::Init()
+{
+    for (CheckBox* sw : form.chart.ckSel) {
+        sw->setForeColor(QColor(0, 127, 0));
+        sw->setBackColor(QColor(192, 192, 192));
+    }
+    for (int k = 1; k <= kEntries; ++k) {
+        form.chart.uc[k]->setForeColor(QColor(0, 0, 127));
+        form.chart.uc[k]->setBackColor(QColor(208, 208, 208));
+    }
+}
+
+bool MainWindow::Load()
+{
+    WindowStartup startup(*this, s_, settings_, flags_);
+    return startup.Load();
+}
+
+void MainWindow::Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    WindowStartup startup(*this, s_, settings_, flags_);
+    startup.Unload();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    Unload();
+    e->accept();
+}
+
+} // namespace sw

@@ -1,0 +1,58 @@
+#pragma once
+#include "Form.h"
+#include "Services.h"
+#include "chart/KanaChart.h"
+#include "view/ChartView.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace sw {
+
+class SettingsStore;
+
+// The start-up flags of the program entry.
+struct StartFlags {
+    bool AdminRights = false;
+    bool MachinePackFound = false;
+};
+
+// frmMain: the program's only window. It owns the controls and the state
+// and wires the subsystems together; their handlers live in their folders.
+class MainWindow final : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(Services services, SettingsStore& settings, StartFlags flags = {});
+    ~MainWindow() override;
+
+    // The start-up; false when the program must end (screen too small).
+    bool Load();
+    void LoadData();
+    void Init();
+
+private:
+    Services s_;
+    SettingsStore& settings_;
+    StartFlags flags_;
+
+public:
+    // Measured before the controls are built, which are placed in twips.
+    int TwipsPerPixelX;
+    int TwipsPerPixelY;
+    bool NetbookMode = false;
+    bool SelectHintShown = false;
+
+    Form form;
+    KanaChart chart;
+    ChartView view;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Unload();
+    bool unloaded_ = false;
+};
+
+} // namespace sw

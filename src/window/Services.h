@@ -1,0 +1,18 @@
+#pragma once
+
+namespace sw {
+
+class Dialogs;
+class Platform;
+class ResourceStore;
+class Sound;
+
+// The platform effects the window works through; tests pass doubles.
+struct Services {
+    Platform& platform;
+    Dialogs& dialogs;
+    Sound& sound;
+    const ResourceStore& resources;
+};
+
+} // namespace sw
