@@ -1,0 +1,132 @@
+#pragma once
+// Test doubles of the platform effects: a clock the test moves, scripted
+// message boxes, a sound that records what it was asked to play, settings
+// in memory and resources from a map.
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/ResourceStore.h"
+#include "sound/Sound.h"
+#include "window/SettingsStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace sw::test {
+
+class FakePlatform final : public Platform {
+public:
+    QDateTime clock = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0));
+    QSize screen = QSize(1280, 1024);
+    double dpi = 96.0;
+    int sleptMs = 0;
+    int beeps = 0;
+    int eventRuns = 0;
+    QString dir;
+    // Runs inside processEvents(), standing in for events that arrive then.
+    std::function<void()> onProcessEvents;
+
+    void advance(qint64 ms) { clock = clock.addMSecs(ms); }
+
+    QDateTime now() const override { return clock; }
+    void sleepMs(int ms) override
+    {
+        sleptMs += ms;
+        advance(ms);
+    }
+    void processEvents() override
+    {
+        ++eventRuns;
+        if (onProcessEvents)
+            onProcessEvents();
+    }
+    void beep() override { ++beeps; }
+    QSize screenSize() const override { return screen; }
+    double logicalDpiX() const override { return dpi; }
+    double logicalDpiY() const override { return dpi; }
+    QString settingsDir() const override { return dir; }
+};
+
+struct ShownBox {
+    QString text;
+    QString title;
+    MsgIcon icon;
+    MsgButtons buttons;
+    MsgResult defaultButton;
+};
+
+// Answers boxes from a queue (or with a callback); with neither, takes the
+// default button. Every box shown is recorded.
+class ScriptedDialogs final : public Dialogs {
+public:
+    QList<ShownBox> shown;
+    QList<MsgResult> answers;
+    std::function<MsgResult(const ShownBox&)> answer;
+
+    MsgResult MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                     MsgResult defaultButton) override
+    {
+        shown.append({text, title, icon, buttons, defaultButton});
+        if (answer)
+            return answer(shown.last());
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return defaultButton;
+    }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto& b : shown)
+            t << b.title;
+        return t;
+    }
+};
+
+// Records every call as "play TYPE/NAME flags", "stop" or "wait N".
+class RecordingSound final : public Sound {
+public:
+    QStringList calls;
+    void PlayResSound(const QString& type, const QString& name, int flags) override
+    {
+        calls << QStringLiteral("play %1/%2 %3").arg(type, name).arg(flags);
+    }
+    void StopSound() override { calls << QStringLiteral("stop"); }
+    void Wait(float s) override { calls << QStringLiteral("wait %1").arg(double(s)); }
+    // Only the names played, in order ("WAV-TEXT/Romaji").
+    QStringList played() const
+    {
+        QStringList p;
+        for (const QString& c : calls)
+            if (c.startsWith(QLatin1String("play ")))
+                p << c.mid(5).section(u' ', 0, 0);
+        return p;
+    }
+};
+
+class MemorySettings final : public SettingsStore {
+public:
+    QHash<QString, QString> values;  // "section/key"
+    int flushes = 0;
+    QString GetSetting(const QString& section, const QString& key, const QString& def) override
+    {
+        return values.value(section + u'/' + key, def);
+    }
+    void SaveSetting(const QString& section, const QString& key, const QString& text) override
+    {
+        values.insert(section + u'/' + key, text);
+    }
+    void flush() override { ++flushes; }
+};
+
+class MapResources final : public ResourceStore {
+public:
+    QHash<QString, QByteArray> items;  // "TYPE/NAME" upper case
+    QByteArray load(const QString& type, const QString& name) const override
+    {
+        return items.value(type.toUpper() + u'/' + name.toUpper());
+    }
+};
+
+} // namespace sw::test
