@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Regenerates every sound resource under resources/WAV-*:
+#   WAV-TAB1, WAV-TAB2  one pronunciation per romaji of each table (espeak-ng -v ja)
+#   WAV-TEXT            the five spoken words
+#   WAV-SND             the ten drill effects (sox synthesis)
+# Needs the Debian packages espeak-ng and sox (installed below when missing) and
+# python3. The build only embeds the committed files; it never runs this script.
+#
+# Usage: tools/make_sounds.sh [RESOURCE_DIR]     (default: resources/ of the repo)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+out="${1:-$here/../resources}"
+helper="$here/sound_helper.py"
+
+if ! command -v espeak-ng >/dev/null || ! command -v sox >/dev/null; then
+  apt-get install -y espeak-ng sox
+fi
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+# espeak-ng's Japanese reading drops or mangles many small kana (スィ -> su,
+# ムァ -> mu, ウャ -> ua, りゃ -> rjaa, ...). These names are spoken from phonemes
+# instead of from their kana. Rules used: a u/o-column kana plus a small vowel
+# glides through w (スァ swa, トォ two), a small ya/yu/yo palatalises the
+# consonant (スャ sʲa, フャ ɸʲa), an e-column kana plus a small vowel keeps its e
+# as an on-glide (テァ te-a) so it stays apart from テャ. ヰ is the old "wi", so
+# ヰャ keeps the w (wja) while ウャ keeps the u (uja): the two WYA must differ.
+PHONEMES="
+WAV-TAB1 (W)I    w'i
+WAV-TAB1 RYA     r\`_j'a
+WAV-TAB1 RYU     r\`_j'u
+WAV-TAB1 RYO     r\`_j'o
+WAV-TAB1 WYA     wj'a
+WAV-TAB1 WYU     wj'u
+WAV-TAB1 WYO     wj'o
+WAV-TAB2 YI      j'i
+WAV-TAB2 (WA)    w'a
+WAV-TAB2 (WU)    w'u
+WAV-TAB2 WYA     uj'a
+WAV-TAB2 WYU     uj'u
+WAV-TAB2 WYO     uj'o
+WAV-TAB2 VYA     v_j'a
+WAV-TAB2 VYO     v_j'o
+WAV-TAB2 SWA     sw'a
+WAV-TAB2 SI      s'i
+WAV-TAB2 SWU     sw'u
+WAV-TAB2 SWE     sw'e
+WAV-TAB2 SWO     sw'o
+WAV-TAB2 SYA     s_j'a
+WAV-TAB2 SYU     s_j'u
+WAV-TAB2 SYO     s_j'o
+WAV-TAB2 ZWA     zw'a
+WAV-TAB2 ZI      z'i
+WAV-TAB2 ZWU     zw'u
+WAV-TAB2 ZWE     zw'e
+WAV-TAB2 ZWO     zw'o
+WAV-TAB2 ZYA     z_j'a
+WAV-TAB2 ZYU     z_j'u
+WAV-TAB2 ZYO     z_j'o
+WAV-TAB2 TSI     t_s'i
+WAV-TAB2 THA     te'a
+WAV-TAB2 THU     te'u
+WAV-TAB2 THO     te'o
+WAV-TAB2 TYE     t_j'e
+WAV-TAB2 TYA     t_j'a
+WAV-TAB2 TYO     t_j'o
+WAV-TAB2 DHA     de'a
+WAV-TAB2 DHU     de'u
+WAV-TAB2 DHO     de'o
+WAV-TAB2 DYE     d_j'e
+WAV-TAB2 DYA     d_j'a
+WAV-TAB2 DYO     d_j'o
+WAV-TAB2 TWA     tw'a
+WAV-TAB2 TWI     tw'i
+WAV-TAB2 TWE     tw'e
+WAV-TAB2 TWO     tw'o
+WAV-TAB2 DWA     dw'a
+WAV-TAB2 DWI     dw'i
+WAV-TAB2 DWE     dw'e
+WAV-TAB2 DWO     dw'o
+WAV-TAB2 HU      h'u
+WAV-TAB2 FYA     p\\_j'a
+WAV-TAB2 FYU     p\\_j'u
+WAV-TAB2 FYO     p\\_j'o
+WAV-TAB2 RYI     r\`_j'i
+WAV-TAB2 RYE     r\`_j'e
+WAV-TAB2 KWA     kw'a
+WAV-TAB2 KWU     kw'u
+WAV-TAB2 GWA     gw'a
+WAV-TAB2 GWU     gw'u
+WAV-TAB2 MWA     mw'a
+WAV-TAB2 MWI     mw'i
+WAV-TAB2 MWU     mw'u
+WAV-TAB2 MWE     mw'e
+WAV-TAB2 MWO     mw'o
+"
+
+# Words: text, or phonemes where espeak-ng reads the kana wrongly
+# (the particle は of こんにちは is "wa", not "ha").
+WORDS="
+HIRAGANA   ひらがな
+KATAKANA   カタカナ
+ROMAJI     ローマじ
+KONNICHIWA [[k,onnit_s\\'iwa]]
+SAYONARA   さようなら
+"
+
+declare -A phon=()
+while read -r type name ph; do
+  [[ -n "$type" ]] && phon["$type/$name"]="$ph"
+done <<<"$PHONEMES"
+
+# speak TEXT OUT SPEED: espeak-ng at 22050 Hz -> mono 16 kHz 16-bit, silence
+# trimmed at both ends, short fades against clicks, peaks at -3 dBFS.
+speak() {
+  espeak-ng -v ja -s "$3" -w "$tmp/raw.wav" "$1"
+  sox -D "$tmp/raw.wav" -b 16 -e signed-integer "$2" \
+    vol 0.5 rate 16000 silence 1 0.005 -45d reverse silence 1 0.005 -45d fade q 0.01 reverse fade q 0.005 \
+    norm -3
+}
+
+for type in WAV-TAB1 WAV-TAB2 WAV-TEXT WAV-SND; do
+  rm -rf "${out:?}/$type"
+  mkdir -p "$out/$type"
+done
+
+used=0
+while IFS=$'\t' read -r type name kana; do
+  text="$kana"
+  if [[ -n "${phon[$type/$name]:-}" ]]; then
+    text="[[${phon[$type/$name]}]]"
+    used=$((used + 1))
+  fi
+  speak "$text" "$out/$type/$name.wav" 175
+done < <(python3 "$helper" list)
+[[ $used -eq ${#phon[@]} ]] || { echo "phoneme table names an unknown sound" >&2; exit 1; }
+
+while read -r name text; do
+  [[ -n "$name" ]] && speak "$text" "$out/WAV-TEXT/$name.wav" 190
+done <<<"$WORDS"
+
+# ---- effects -------------------------------------------------------------
+# gen OUT RATE CHANNELS SYNTH-AND-EFFECTS...: render from nothing; CHANNELS is
+# what synth makes (one tone per channel), remix may fold them afterwards;
+# -R keeps the noise the same on every run, so regenerating changes nothing.
+gen() {
+  local f="$1" r="$2" c="$3"; shift 3
+  sox -D -R -r "$r" -c "$c" -n -b 16 -e signed-integer "$f" "$@"
+}
+# finish IN NAME LEN: exact length, fades against clicks, peaks at -3 dBFS.
+finish() {
+  sox -D "$1" -b 16 -e signed-integer "$tmp/fin.wav" trim 0 "$3" fade q 0.003 "$3" 0.02 norm -3
+  mv "$tmp/fin.wav" "$out/WAV-SND/$2.wav"
+}
+
+# PLASTICPIPE: a hollow pop, two harmonics falling in pitch and dying fast,
+# with a breath of noise on the attack.
+gen "$tmp/a.wav" 44100 2 synth 0.35 sine 620-290 sine 1250-600 remix 1v0.7,2v0.25 fade l 0.001 0.35 0.34
+gen "$tmp/b.wav" 44100 1 synth 0.35 pinknoise vol 0.5 lowpass 2500 fade t 0 0.35 0.34 fade l 0 0.03 0.03 pad 0 0.32
+sox -D -m -v 1 "$tmp/a.wav" -v 0.4 "$tmp/b.wav" "$tmp/m.wav"
+finish "$tmp/m.wav" PLASTICPIPE 0.35
+# PLASTICPIPESLOW: the very same samples, declared at 32000 Hz (slower, lower).
+python3 "$helper" retag "$out/WAV-SND/PLASTICPIPE.wav" "$out/WAV-SND/PLASTICPIPESLOW.wav" 32000
+
+# SPICA: wrong answer, two falling buzzy notes.
+gen "$tmp/a.wav" 44100 2 synth 0.3 square 311 square 314 remix - vol 0.5 lowpass 1600 fade q 0.005 0.3 0.05
+gen "$tmp/b.wav" 44100 2 synth 0.45 square 233 square 235 remix - vol 0.5 lowpass 1400 fade q 0.005 0.45 0.25
+sox -D "$tmp/a.wav" "$tmp/b.wav" "$tmp/m.wav"
+finish "$tmp/m.wav" SPICA 0.75
+
+# DOINKS (0-24 %): a dull low "doink", falling and wobbling.
+gen "$tmp/m.wav" 44100 2 synth 0.35 triangle 180-85 sine 90-60 remix 1v0.5,2v0.4 \
+  tremolo 14 35 lowpass 700 fade p 0.004 0.35 0.3
+finish "$tmp/m.wav" DOINKS 0.35
+
+# VEGA (25-49 %): a soft low minor chord swelling and fading, muffled.
+gen "$tmp/m.wav" 22050 3 synth 4 triangle 110 triangle 130.8 triangle 164.8 remix - \
+  vol 0.6 tremolo 3 20 lowpass 900 fade q 0.4 4 2.8 reverb 40
+finish "$tmp/m.wav" VEGA 4.0
+
+# NOTIFICATION (50-74 %): a plain two-note chime, the notes a little apart in
+# the stereo field (sox plucks only at 44.1-48 kHz, hence the resampling).
+gen "$tmp/a.wav" 44100 1 synth 0.75 pluck G4 fade l 0.002 0.75 0.7 rate 22050
+gen "$tmp/b.wav" 44100 1 synth 0.5 pluck C5 fade l 0.002 0.5 0.48 pad 0.25 0 rate 22050
+sox -D -M "$tmp/a.wav" "$tmp/b.wav" "$tmp/s.wav" remix 1v1,2v0.55 1v0.55,2v1
+finish "$tmp/s.wav" NOTIFICATION 0.75
+
+# POLLUX (75-79 %): a rising major arpeggio of plucked notes with some room.
+i=0
+for note in C5 E5 G5; do
+  gen "$tmp/p$i.wav" 44100 1 synth 2 pluck "$note" pad "0.$((i * 15))" 0
+  i=$((i + 1))
+done
+sox -D -m "$tmp/p0.wav" "$tmp/p1.wav" "$tmp/p2.wav" "$tmp/m.wav" reverb 30
+finish "$tmp/m.wav" POLLUX 2.0
+
+# TEMPLEBELL (80-89 %): a struck bell, inharmonic partials of 220 Hz, the high
+# ones dying sooner (log fades decay exponentially).
+parts=()
+i=0
+for spec in "220 1 9" "440 0.6 6" "607 0.7 5" "1188 0.35 3" "1965 0.2 1.5"; do
+  read -r hz gain decay <<<"$spec"
+  gen "$tmp/t$i.wav" 48000 1 synth "$decay" sine "$hz" vol "$gain" fade l 0.002 "$decay" "$decay" pad 0 9
+  parts+=(-v 0.35 "$tmp/t$i.wav")
+  i=$((i + 1))
+done
+sox -D -m "${parts[@]}" "$tmp/m.wav" trim 0 2.5
+finish "$tmp/m.wav" TEMPLEBELL 2.5
+
+# WHISPER (90-99 %): an airy breath over a soft high chord, swelling and
+# receding, each channel its own noise.
+gen "$tmp/a.wav" 16000 2 synth 2 pinknoise vol 0.5 sinc 1200-5000 tremolo 1.5 50 fade h 0.7 2 1.1
+gen "$tmp/b.wav" 16000 3 synth 2 sine 1047 sine 1319 sine 1568 remix 1v0.4,2v0.25,3v0.3 1v0.25,2v0.4,3v0.3 \
+  fade h 0.5 2 1.3
+sox -D -m -v 0.5 "$tmp/a.wav" -v 1 "$tmp/b.wav" "$tmp/s.wav" reverb 50
+finish "$tmp/s.wav" WHISPER 2.0
+
+# AIR (100 %): a bright sparkling chime, five high notes rising and alternating
+# between the channels, ringing out in a wide room.
+parts=()
+i=0
+for note in C6 E6 G6 C7 E7; do
+  gen "$tmp/n$i.wav" 44100 2 synth 3.8 pluck "$note" sine "$note" remix 1v0.6,2v0.2 \
+    fade l 0.002 3.8 3.7 pad "0.$((i * 12))" 0 rate 16000
+  if (( i % 2 )); then pan="1v0.45 1v1"; else pan="1v1 1v0.45"; fi
+  # shellcheck disable=SC2086
+  sox -D "$tmp/n$i.wav" "$tmp/c$i.wav" remix $pan
+  parts+=("$tmp/c$i.wav")
+  i=$((i + 1))
+done
+sox -D -m "${parts[@]}" "$tmp/s.wav" pad 0 0.5 reverb 60 50 100 100 20
+finish "$tmp/s.wav" AIR 4.0
+
+# Plain 44-byte headers everywhere, whatever sox or espeak-ng wrote.
+python3 "$helper" canon "$out"/WAV-*/*.wav
+echo "sounds written: $(find "$out"/WAV-* -name '*.wav' | wc -l) files," \
+  "$(du -cb "$out"/WAV-*/*.wav | tail -1 | cut -f1) bytes"
