@@ -1,0 +1,135 @@
+#include "SdlWavePlayer.h"
+
+#include "Sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+namespace sw {
+
+namespace {
+
+// The program has no log, and a machine without sound must stay quiet.
+void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
+
+bool isWaveImage(const QByteArray& b)
+{
+    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WAVE";
+}
+
+// Slack over a sound's own length before a synchronous call gives up on a
+// device that stopped taking samples.
+constexpr unsigned kSyncSlackMs = 250;
+constexpr unsigned kPollMs = 2;
+
+} // namespace
+
+SdlWavePlayer::SdlWavePlayer() = default;
+
+SdlWavePlayer::~SdlWavePlayer()
+{
+    if (device_ == Device::Open) {
+        stop();
+        Mix_CloseAudio();
+    }
+    if (sdlStarted_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlWavePlayer::open()
+{
+    if (device_ != Device::Unopened)
+        return device_ == Device::Open;
+    device_ = Device::Failed;
+
+    SDL_LogSetOutputFunction(dropLogMessage, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    sdlStarted_ = true;
+
+    // No format changes allowed: SDL converts to exactly this, which keeps
+    // the length computation below simple.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kBufferFrames, nullptr, 0) != 0)
+        return false;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq <= 0) {
+        Mix_CloseAudio();
+        return false;
+    }
+    frequency_ = freq;
+    bytesPerSecond_ = freq * channels * int(SDL_AUDIO_BITSIZE(format) / 8);
+    Mix_AllocateChannels(1);
+    device_ = Device::Open;
+    return true;
+}
+
+void SdlWavePlayer::stop()
+{
+    if (device_ == Device::Open)
+        Mix_HaltChannel(-1);
+    if (chunk_) {
+        Mix_FreeChunk(chunk_);
+        chunk_ = nullptr;
+    }
+    bytes_.clear();
+}
+
+bool SdlWavePlayer::isPlaying() const
+{
+    return device_ == Device::Open && chunk_ && Mix_Playing(0) != 0;
+}
+
+bool SdlWavePlayer::playSound(const QByteArray& sound, int flags)
+{
+    // Every request ends the sound that is playing, even one that fails.
+    stop();
+    if ((flags & SND_PURGE) || sound.isEmpty() || !isWaveImage(sound))
+        return false;
+    if (!open())
+        return false;
+
+    bytes_ = sound;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.constData(), int(bytes_.size()));
+    if (!rw) {
+        bytes_.clear();
+        return false;
+    }
+    chunk_ = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk_ || chunk_->alen == 0) {
+        stop();
+        return false;
+    }
+    const unsigned lengthMs = unsigned((quint64(chunk_->alen) * 1000) / quint64(bytesPerSecond_));
+    const unsigned start = SDL_GetTicks();
+    if (Mix_PlayChannel(0, chunk_, 0) < 0) {
+        stop();
+        return false;
+    }
+    if (!(flags & SND_ASYNC))
+        waitUntilEnded(start, lengthMs);
+    return true;
+}
+
+void SdlWavePlayer::waitUntilEnded(unsigned startTicks, unsigned lengthMs)
+{
+    // The mixer is done when it has handed the last samples to the device;
+    // they are heard one buffer later.
+    const unsigned bufferMs = unsigned((quint64(kBufferFrames) * 1000) / unsigned(frequency_));
+    const unsigned limit = lengthMs + 2 * bufferMs + kSyncSlackMs;
+    while (Mix_Playing(0) && SDL_GetTicks() - startTicks < limit)
+        SDL_Delay(kPollMs);
+    if (Mix_Playing(0)) {
+        // A stuck device: give up on the sound rather than block for good.
+        stop();
+        return;
+    }
+    const unsigned elapsed = SDL_GetTicks() - startTicks;
+    if (elapsed < limit)
+        SDL_Delay(std::min(bufferMs, limit - elapsed));
+}
+
+} // namespace sw

@@ -1,0 +1,152 @@
+// SdlWavePlayer on SDL's disk audio driver: the device output lands in a file
+// of raw samples in the device format, which the tests read back.
+#include "WaveFixture.h"
+#include "sound/SdlWavePlayer.h"
+#include "sound/Sound.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <SDL.h>
+#include <cmath>
+#include <cstdlib>
+
+using namespace sw;
+
+namespace {
+
+constexpr int kRate = SdlWavePlayer::kFrequency;
+constexpr int kLoud = 3000; // well above conversion noise, well below the tone
+
+// The left channel of what the device was given.
+QVector<qint16> readLeft(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll();
+    const auto* s = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype frames = raw.size() / qsizetype(sizeof(qint16) * SdlWavePlayer::kChannels);
+    QVector<qint16> left(frames);
+    for (qsizetype i = 0; i < frames; ++i)
+        left[i] = s[i * SdlWavePlayer::kChannels];
+    return left;
+}
+
+struct Span {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    double seconds() const { return first < 0 ? 0.0 : double(last - first + 1) / kRate; }
+};
+
+Span loudSpan(const QVector<qint16>& s)
+{
+    Span span;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (std::abs(int(s[i])) > kLoud) {
+            if (span.first < 0)
+                span.first = i;
+            span.last = i;
+        }
+    }
+    return span;
+}
+
+// Frequency from the rising zero crossings in [from, to).
+double frequency(const QVector<qint16>& s, qsizetype from, qsizetype to)
+{
+    int rising = 0;
+    qsizetype firstRise = -1, lastRise = -1;
+    for (qsizetype i = std::max<qsizetype>(from, 1); i < to; ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            if (firstRise < 0)
+                firstRise = i;
+            lastRise = i;
+            ++rising;
+        }
+    }
+    if (rising < 2)
+        return 0.0;
+    return double(rising - 1) * kRate / double(lastRise - firstRise);
+}
+
+double rms(const QVector<qint16>& s, qsizetype from, qsizetype to)
+{
+    double sum = 0;
+    for (qsizetype i = from; i < to; ++i)
+        sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+} // namespace
+
+class TestSdlDisk : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    int run = 0;
+
+    // A fresh output file for each player.
+    QString nextOutput()
+    {
+        const QString path = dir.filePath(QStringLiteral("out%1.raw").arg(++run));
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("disk"));
+        QVERIFY(dir.isValid());
+    }
+
+    void synchronousToneReachesTheDevice()
+    {
+        const QString out = nextOutput();
+        {
+            SdlWavePlayer player;
+            // Mono 16 kHz like the pronunciations; the device is stereo 44.1 kHz.
+            QVERIFY(player.playSound(swtest::tone(440, 0.3, 16000, 0.5), SND_MEMORY | SND_NODEFAULT));
+        } // closing the device flushes the file
+
+        const QVector<qint16> s = readLeft(out);
+        QVERIFY(!s.isEmpty());
+        const Span span = loudSpan(s);
+        QVERIFY2(span.first >= 0, "only silence reached the device");
+        QVERIFY2(std::abs(span.seconds() - 0.3) < 0.02, qPrintable(QString::number(span.seconds())));
+        const double hz = frequency(s, span.first, span.last);
+        QVERIFY2(std::abs(hz - 440) < 440 * 0.03, qPrintable(QString::number(hz)));
+        // Amplitude 0.5 of full scale: a sine's RMS is that over sqrt(2).
+        const double level = rms(s, span.first, span.last);
+        QVERIFY2(std::abs(level - 0.5 * 32767 / std::sqrt(2.0)) < 1500, qPrintable(QString::number(level)));
+    }
+
+    void secondSoundCutsTheFirst()
+    {
+        const QString out = nextOutput();
+        {
+            SdlWavePlayer player;
+            QVERIFY(player.playSound(swtest::tone(440, 3.0, 22050), SND_ASYNC | SND_MEMORY));
+            SDL_Delay(200);
+            QVERIFY(player.playSound(swtest::tone(880, 0.3, 22050), SND_MEMORY));
+            // What follows the second sound must be silence, not the first.
+            SDL_Delay(300);
+        }
+
+        const QVector<qint16> s = readLeft(out);
+        const Span span = loudSpan(s);
+        QVERIFY(span.first >= 0);
+        // The first tone was three seconds long; it must not have gone on.
+        QVERIFY2(span.seconds() > 0.35 && span.seconds() < 1.5, qPrintable(QString::number(span.seconds())));
+        const qsizetype tenth = kRate / 10;
+        const double head = frequency(s, span.first, span.first + tenth);
+        const double tail = frequency(s, span.last - 2 * tenth, span.last);
+        QVERIFY2(std::abs(head - 440) < 440 * 0.03, qPrintable(QString::number(head)));
+        QVERIFY2(std::abs(tail - 880) < 880 * 0.03, qPrintable(QString::number(tail)));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSdlDisk)
+#include "tst_sdldisk.moc"

@@ -1,0 +1,130 @@
+// SdlWavePlayer on SDL's dummy audio driver, which takes samples in real time
+// without a sound card.
+#include "WaveFixture.h"
+#include "sound/SdlWavePlayer.h"
+#include "sound/Sound.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <SDL.h>
+#include <csignal>
+
+using namespace sw;
+
+class TestSdlPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("dummy"));
+    }
+
+    void synchronousReturnsWhenTheSoundHasEnded()
+    {
+        SdlWavePlayer player;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(player.playSound(swtest::tone(440, 0.4), SND_MEMORY | SND_NODEFAULT));
+        // Only a lower bound: the sound must have been given its time.
+        QVERIFY2(t.elapsed() >= 400 - 30, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!player.isPlaying());
+    }
+
+    void asynchronousReturnsWhilePlaying()
+    {
+        SdlWavePlayer player;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(player.playSound(swtest::tone(440, 3.0), SND_ASYNC | SND_MEMORY | SND_NODEFAULT));
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(player.isPlaying());
+        // The sound goes on after the call: the player keeps its bytes.
+        SDL_Delay(200);
+        QVERIFY(player.isPlaying());
+    }
+
+    void newRequestCutsThePlayingSound_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("played");
+        QTest::newRow("sync sound") << swtest::tone(660, 0.1) << 0x6 << true;
+        QTest::newRow("purge") << QByteArray() << int(SND_PURGE) << false;
+        QTest::newRow("empty async") << QByteArray() << int(SND_ASYNC) << false;
+        QTest::newRow("not a wave") << QByteArray("no sound here") << 0x7 << false;
+    }
+    void newRequestCutsThePlayingSound()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(int, flags);
+        QFETCH(bool, played);
+        SdlWavePlayer player;
+        QVERIFY(player.playSound(swtest::tone(440, 3.0), SND_ASYNC | SND_MEMORY));
+        QVERIFY(player.isPlaying());
+        QCOMPARE(player.playSound(second, flags), played);
+        QVERIFY(!player.isPlaying());
+        // And the player is still usable.
+        QVERIFY(player.playSound(swtest::tone(440, 3.0), SND_ASYNC | SND_MEMORY));
+        QVERIFY(player.isPlaying());
+    }
+
+    void asyncRequestReplacesThePlayingSound()
+    {
+        SdlWavePlayer player;
+        QVERIFY(player.playSound(swtest::tone(440, 3.0), SND_ASYNC | SND_MEMORY));
+        QVERIFY(player.playSound(swtest::tone(660, 0.15), SND_ASYNC | SND_MEMORY));
+        QVERIFY(player.isPlaying());
+        // The short one has ended by now; had the long one gone on, the
+        // single channel would still be busy.
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 2000);
+    }
+
+    void invalidDataReturnsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray good = swtest::tone(440, 2.0);
+        QByteArray badFormat = good;
+        badFormat[20] = 0x55; // compressed format tag
+        QByteArray badChannels = good;
+        badChannels[22] = 0; // no channels
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("not a sound at all, just some text");
+        QTest::newRow("riff header only") << good.left(12);
+        QTest::newRow("cut in the format chunk") << good.left(30);
+        QTest::newRow("no samples") << swtest::wave16({}, 16000, 1);
+        QTest::newRow("unknown format tag") << badFormat;
+        QTest::newRow("no channels") << badChannels;
+        QTest::newRow("not wave inside riff") << QByteArray("RIFF\x04\0\0\0AVI ", 12) + good.mid(12);
+    }
+    void invalidDataReturnsAtOnce()
+    {
+        QFETCH(QByteArray, data);
+        SdlWavePlayer player;
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!player.playSound(data, SND_MEMORY | SND_NODEFAULT));
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!player.isPlaying());
+    }
+
+    void leavesSignalsAndVideoAlone()
+    {
+        struct sigaction before {}, after {};
+        sigaction(SIGINT, nullptr, &before);
+        {
+            SdlWavePlayer player;
+            QVERIFY(player.playSound(swtest::tone(440, 0.05), SND_MEMORY));
+            sigaction(SIGINT, nullptr, &after);
+            QCOMPARE(SDL_WasInit(SDL_INIT_VIDEO), Uint32(0));
+            QVERIFY(SDL_WasInit(SDL_INIT_AUDIO) != 0);
+        }
+        QCOMPARE((void*)after.sa_handler, (void*)before.sa_handler);
+        // The destructor shuts audio down again.
+        QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSdlPlayer)
+#include "tst_sdlplayer.moc"
