@@ -1,0 +1,140 @@
+#include "controls/Buttons.h"
+#include "controls/FontMap.h"
+#include "controls/Labels.h"
+#include "controls/TextBox.h"
+
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sw;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void optionsOfOneContainerExcludeEachOther()
+    {
+        QWidget group;
+        UniOption a(&group), b(&group);
+        QSignalSpy clickA(&a, &ButtonBase::Click), clickB(&b, &ButtonBase::Click);
+        a.setValue(true);
+        QTest::mouseClick(&b, Qt::LeftButton);
+        QVERIFY(!a.Value());
+        QVERIFY(b.Value());
+        QTest::mouseClick(&b, Qt::LeftButton);  // already selected: no new click
+        QCOMPARE(clickA.count(), 1);
+        QCOMPARE(clickB.count(), 1);
+    }
+
+    void checkBoxClickRunsOnceForEveryChange()
+    {
+        CheckBox box;
+        QSignalSpy click(&box, &ButtonBase::Click);
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QCOMPARE(box.Value(), 1);
+        box.setValue(1);
+        QCOMPARE(click.count(), 1);
+        box.setValue(0);
+        QCOMPARE(click.count(), 2);
+        // Keyboard: space toggles the focused switch.
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_Space);
+        QCOMPARE(box.Value(), 1);
+    }
+
+    void accessKeys_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("marked letter") << "&Start" << int(Qt::Key_S) << true;
+        QTest::newRow("other letter") << "&Start" << int(Qt::Key_T) << false;
+        QTest::newRow("literal ampersand") << "A && B" << int(Qt::Key_B) << false;
+        QTest::newRow("after a literal") << "Sprach&ausgabe && Sound" << int(Qt::Key_A) << true;
+    }
+    void accessKeys()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        QFETCH(bool, clicks);
+        QWidget window;
+        CheckBox box(CheckBox::Style::Graphical, &window);
+        box.setCaption(caption);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(box.Value(), clicks ? 1 : 0);
+    }
+
+    void uniLabelSizesItselfBeforeChange()
+    {
+        QWidget panel;
+        UniLabel label(&panel);
+        label.setFontSize(40);
+        int widthAtChange = -1;
+        connect(&label, &UniLabel::Change, &label, [&] { widthAtChange = label.width(); });
+        label.setCaption(QStringLiteral("a"));
+        const int one = widthAtChange;
+        label.setCaption(QStringLiteral("aaaa"));
+        QVERIFY(widthAtChange > 2 * one);
+        label.setCaption(QStringLiteral("aaaa"));  // same text: still reported
+        QCOMPARE(widthAtChange, label.width());
+    }
+
+    void textBoxKeyFilterCanDiscard()
+    {
+        TextBox field;
+        connect(&field, &TextBox::KeyPress, &field, [](int& key) {
+            if (key != 8 && (key < '0' || key > '9'))
+                key = 0;
+        });
+        field.setMaxLength(3);
+        QTest::keyClicks(&field, QStringLiteral("1a2b34"));
+        QCOMPARE(field.Text(), QStringLiteral("123"));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QCOMPARE(field.Text(), QStringLiteral("12"));
+    }
+
+    void twipsGeometry()
+    {
+        UniButton b;
+        b.Move(690, 210, 1110, 495);
+        QCOMPARE(b.geometry(), QRect(46, 14, 74, 33));
+        QCOMPARE(b.Width(), 1110);
+    }
+
+    void symbolGlyphs_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("wingdings check") << "Wingdings" << "ü" << "\u2714";
+        QTest::newRow("wingdings cross") << "wingdings" << "û" << "\u2718";
+        QTest::newRow("marlett close") << "Marlett" << "r" << "\u2715";
+        QTest::newRow("marlett minimize") << "Marlett" << "0" << "\u2581";
+        QTest::newRow("plain font untouched") << "Tahoma" << "ü" << "ü";
+    }
+    void symbolGlyphs()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, caption);
+        QTEST(FontMap::displayText(font, caption), "drawn");
+    }
+
+    void fontNamesMapToInstalledFamilies()
+    {
+        FontMap::registerFonts();
+        for (const char* face : {"Tahoma", "Comic Sans MS", "MS Gothic", "MS Mincho", "Gulim", "Arial Unicode MS",
+                                 "Microsoft YaHei", "Microsoft jhengHei", "Malgun Gothic"}) {
+            const QString family = FontMap::familyFor(QString::fromLatin1(face));
+            QVERIFY2(!family.isEmpty(), face);
+            QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
+        }
+        // Kana are drawn from a Japanese font whatever the face.
+        const QFontMetrics fm(FontMap::font(QStringLiteral("Tahoma"), 19, false));
+        QVERIFY(fm.inFontUcs4(0x3042) || QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP")));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "test_controls.moc"
