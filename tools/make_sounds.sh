@@ -14,7 +14,7 @@ out="${1:-$here/../resources}"
 helper="$here/sound_helper.py"
 
 if ! command -v espeak-ng >/dev/null || ! command -v sox >/dev/null; then
-  apt-get install -y espeak-ng sox
+  apt-get update && apt-get install -y espeak-ng sox
 fi
 
 tmp="$(mktemp -d)"
