@@ -1,24 +1,13 @@
 #include "platform/QtPlatform.h"
 #include "platform/ResourceStore.h"
-#include "sound/Sound.h"
+#include "sound/ResSound.h"
+#include "sound/SdlWavePlayer.h"
 #include "window/MainWindow.h"
 #include "window/SettingsStore.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
-
-namespace {
-
-// Until the sound device layer is wired in.
-class SilentSound final : public sw::Sound {
-public:
-    void PlayResSound(const QString&, const QString&, int) override {}
-    void StopSound() override {}
-    void Wait(float) override {}
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,7 +23,8 @@ int main(int argc, char** argv)
 
     sw::QtPlatform platform;
     sw::QtDialogs dialogs;
-    SilentSound sound;
+    sw::SdlWavePlayer player;
+    sw::ResSound sound(sw::EmbeddedResources::instance(), player, platform);
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
     sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance()}, settings);
     if (!window.Load())
