@@ -1,3 +1,4 @@
+#include "drill/Random.h"
 #include "platform/QtPlatform.h"
 #include "platform/ResourceStore.h"
 #include "sound/ResSound.h"
@@ -25,8 +26,9 @@ int main(int argc, char** argv)
     sw::QtDialogs dialogs;
     sw::SdlWavePlayer player;
     sw::ResSound sound(sw::EmbeddedResources::instance(), player, platform);
+    sw::ClockRandom random(platform, static_cast<quint64>(platform.now().toMSecsSinceEpoch()));
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
-    sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance()}, settings);
+    sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings);
     if (!window.Load())
         return 0;
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);

@@ -200,6 +200,8 @@ Form::Form(QWidget* window)
 
     Timer1 = new QTimer(window);
     Timer1->setInterval(250);
+
+    training = {ckStart, tMax, lMax, lRestL, lRest, lErrL, lErr, lLernen, lSystem, Timer1};
 }
 
 } // namespace sw

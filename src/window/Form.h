@@ -3,6 +3,7 @@
 #include "controls/Containers.h"
 #include "controls/Labels.h"
 #include "controls/TextBox.h"
+#include "drill/TrainingControls.h"
 #include "view/ChartControls.h"
 
 #include <QTimer>
@@ -45,6 +46,8 @@ struct Form {
 
     // The chart grid, the options and the character panel.
     ChartControls chart;
+    // The training frame.
+    TrainingControls training;
 };
 
 } // namespace sw

@@ -42,7 +42,9 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       TwipsPerPixelX(measuredX(services.platform)),
       TwipsPerPixelY(measuredY(services.platform)),
       form(this),
-      view(form.chart, chart, services.sound, [this] { return isVisible(); })
+      view(form.chart, chart, services.sound, [this] { return isVisible(); }),
+      drill(form.training, form.chart, view, chart, services.sound, services.dialogs, services.platform,
+            services.random)
 {
     FontMap::registerFonts();
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,6 +54,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     view.connectControls();
+    drill.connectControls();
 }
 
 MainWindow::~MainWindow() = default;

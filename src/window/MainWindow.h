@@ -2,6 +2,7 @@
 #include "Form.h"
 #include "Services.h"
 #include "chart/KanaChart.h"
+#include "drill/Drill.h"
 #include "view/ChartView.h"
 
 #include <QWidget>
@@ -41,11 +42,11 @@ public:
     int TwipsPerPixelX;
     int TwipsPerPixelY;
     bool NetbookMode = false;
-    bool SelectHintShown = false;
 
     Form form;
     KanaChart chart;
     ChartView view;
+    Drill drill;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -4,6 +4,7 @@ namespace sw {
 
 class Dialogs;
 class Platform;
+class Random;
 class ResourceStore;
 class Sound;
 
@@ -13,6 +14,7 @@ struct Services {
     Dialogs& dialogs;
     Sound& sound;
     const ResourceStore& resources;
+    Random& random;
 };
 
 } // namespace sw

@@ -168,7 +168,7 @@ void WindowStartup::RestoreSettings()
     f.chart.uckRoma->setValue(SettingsRules::RomajiView(settings_.GetSetting(kApp, QStringLiteral("Set.Romaji"), QStringLiteral("0"))));
     f.chart.ckSnd->setValue(SettingsRules::Speech(settings_.GetSetting(kApp, QStringLiteral("Set.Speech"), QStringLiteral("1"))));
     f.tMax->setText(SettingsRules::NumOfQuest(settings_.GetSetting(kApp, QStringLiteral("Set.NumOfQuest"), QStringLiteral("100"))));
-    w_.SelectHintShown = SettingsRules::SelectHintShown(settings_.GetSetting(kApp, QStringLiteral("Info.Select"), QStringLiteral("0")));
+    w_.drill.SelectHintShown = SettingsRules::SelectHintShown(settings_.GetSetting(kApp, QStringLiteral("Info.Select"), QStringLiteral("0")));
 }
 
 void WindowStartup::Unload()
@@ -197,7 +197,7 @@ void WindowStartup::SaveSettings()
     settings_.SaveSetting(kApp, QStringLiteral("Set.System"), flag(!f.chart.uoSys[0]->Value()));
     settings_.SaveSetting(kApp, QStringLiteral("Set.Table"), flag(!f.chart.uoTab[0]->Value()));
     settings_.SaveSetting(kApp, QStringLiteral("Set.NumOfQuest"), f.tMax->Text());
-    settings_.SaveSetting(kApp, QStringLiteral("Info.Select"), flag(w_.SelectHintShown));
+    settings_.SaveSetting(kApp, QStringLiteral("Info.Select"), flag(w_.drill.SelectHintShown));
     for (int i = 0; i < 36; ++i)
         settings_.SaveSetting(kSelectSection, rowKey(i), flag(f.chart.ckSel[i]->Value() != 0));
     settings_.flush();

@@ -1,5 +1,6 @@
 #pragma once
 #include "Doubles.h"
+#include "drill/Random.h"
 #include "platform/ResourceStore.h"
 #include "window/MainWindow.h"
 
@@ -15,12 +16,13 @@ struct WindowFixture {
     RecordingSound sound;
     MemorySettings settings;
     StartFlags flags;
+    ClockRandom random{platform};
     const ResourceStore* resources = &EmbeddedResources::instance();
     std::unique_ptr<MainWindow> window;
 
     MainWindow& create()
     {
-        window = std::make_unique<MainWindow>(Services{platform, dialogs, sound, *resources}, settings, flags);
+        window = std::make_unique<MainWindow>(Services{platform, dialogs, sound, *resources, random}, settings, flags);
         return *window;
     }
     // Builds and starts the window; the sounds of the start-up are forgotten.

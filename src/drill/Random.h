@@ -1,0 +1,39 @@
+#pragma once
+
+namespace sw {
+
+// The pseudo-random generator of the drill.
+class Random {
+public:
+    virtual ~Random() = default;
+    // Reseeds the generator from the system clock.
+    virtual void Randomize() = 0;
+    // The next number r, 0 <= r < 1.
+    virtual double Rnd() = 0;
+};
+
+} // namespace sw
+
+#include <cstdint>
+#include <random>
+
+namespace sw {
+
+class Platform;
+
+// The program's generator. Reseeding mixes the clock into the current state
+// instead of restarting from it, so reseeds within one clock tick (as the
+// repeated shuffles do) still give new numbers. With a fixed clock and seed
+// the sequence is the same on every run, which tests rely on.
+class ClockRandom final : public Random {
+public:
+    explicit ClockRandom(const Platform& platform, std::uint64_t seed = 0x5eed5eedULL);
+    void Randomize() override;
+    double Rnd() override;
+
+private:
+    const Platform& platform_;
+    std::mt19937_64 engine_;
+};
+
+} // namespace sw
