@@ -7,12 +7,41 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace sw {
 
 namespace {
 
 // The program has no log, and a machine without sound must stay quiet.
 void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
+
+#if defined(__linux__)
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA backend loads libasound, which writes its own errors to stderr
+// (on a machine without a sound card, for one). Its error handler is global,
+// so setting it in our own reference to the library silences SDL's as well;
+// the reference is kept for the life of the program.
+void quietAlsa()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return false;
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (setHandler)
+            setHandler(dropAlsaMessage);
+        return true;
+    }();
+    (void)done;
+}
+#else
+void quietAlsa() {}
+#endif
 
 bool isWaveImage(const QByteArray& b)
 {
@@ -45,6 +74,7 @@ bool SdlWavePlayer::open()
     device_ = Device::Failed;
 
     SDL_LogSetOutputFunction(dropLogMessage, nullptr);
+    quietAlsa();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;

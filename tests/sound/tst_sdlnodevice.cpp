@@ -14,10 +14,28 @@ using namespace sw;
 class TestSdlNoDevice : public QObject {
     Q_OBJECT
 
+    QTemporaryFile emptyAlsaConfig;
+
 private slots:
+    void initTestCase() { QVERIFY(emptyAlsaConfig.open()); }
+
+    void playsNothingSaysNothingAndReturns_data()
+    {
+        QTest::addColumn<QByteArray>("driver");
+        QTest::addColumn<QByteArray>("alsaConfig");
+        QTest::newRow("unknown driver") << QByteArray("nonexistent") << QByteArray();
+        // ALSA without any configured device, as on a machine without a
+        // sound card; libasound reports that on stderr unless told not to.
+        QTest::newRow("alsa without a device")
+            << QByteArray("alsa") << QFile::encodeName(emptyAlsaConfig.fileName());
+    }
     void playsNothingSaysNothingAndReturns()
     {
-        QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("nonexistent"));
+        QFETCH(QByteArray, driver);
+        QFETCH(QByteArray, alsaConfig);
+        qputenv("SDL_AUDIODRIVER", driver);
+        if (!alsaConfig.isEmpty())
+            qputenv("ALSA_CONFIG_PATH", alsaConfig);
         QTemporaryFile err;
         QVERIFY(err.open());
 
