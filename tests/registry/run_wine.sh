@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine in a fresh, throw-away prefix.
+# Usage: run_wine.sh WINE64 PROGRAM.exe [ARGS...]
+set -u
+wine=$1
+shift
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/sw-wine.XXXXXX")
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine" "$@" 2> >(grep -v -e 'rundll32.exe' -e 'has been updated' >&2)
+rc=$?
+server=$(dirname "$wine")/wineserver
+[ -x "$server" ] || server=wineserver
+"$server" -k >/dev/null 2>&1
+"$server" -w >/dev/null 2>&1
+rm -rf "$prefix"
+exit $rc

@@ -1,0 +1,278 @@
+// The registry cases against the hive files, and what only the hive files do:
+// their format, damaged files, concurrent writers, unwritable hives, imports.
+#include "RegistryCases.h"
+
+#include "platform/RegistryFile.h"
+#include "registry/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sw;
+using namespace std::string_literals;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+
+void WriteFile(const std::string& path, const std::string& data)
+{
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data.data(), qint64(data.size()));
+}
+
+struct Hives {
+    QTemporaryDir dir;
+    std::string machine = dir.filePath("machine").toStdString();
+    std::string user = dir.filePath("user").toStdString();
+    FileHiveStorage storage{machine, user};
+    HiveRegistry api{storage};
+};
+
+} // namespace
+
+class RegistryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void table_data();
+    void table();
+    void hiveFileFormat();
+    void valuesSurviveTheFile_data();
+    void valuesSurviveTheFile();
+    void damagedHive_data();
+    void damagedHive();
+    void concurrentWriters();
+    void machineHiveNotWritable();
+    void import_data();
+    void import();
+    void importRefusesOtherFiles();
+};
+
+void RegistryTest::table_data()
+{
+    QTest::addColumn<int>("index");
+    const auto cases = test::RegistryCases();
+    for (int i = 0; i < int(cases.size()); ++i)
+        QTest::newRow(cases[i].name.c_str()) << i;
+}
+
+void RegistryTest::table()
+{
+    QFETCH(int, index);
+    const auto c = test::RegistryCases()[index];
+    Hives h;
+    QCOMPARE(QString::fromStdString(c.run(h.api)), QString::fromStdString(c.expected));
+    QCOMPARE(h.api.OpenHandles(), std::size_t(0));
+}
+
+void RegistryTest::hiveFileFormat()
+{
+    Hives h;
+    RegWrite(h.api, R"(HKLM\Software\Classes\TypeLib\{X}\1.5\0\win32\)", R"(C:\A "B".ocx)");
+    RegWrite(h.api, R"(HKCU\Software\Quote\Name "q")", "v");
+    const std::string machine = ReadFile(h.storage.FileOf(HiveId::Machine));
+    QVERIFY(machine.starts_with("Windows Registry Editor Version 5.00\r\n\r\n"));
+    QVERIFY(machine.find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\TypeLib\\{X}\\1.5\\0\\win32]\r\n"
+                         "@=\"C:\\\\A \\\"B\\\".ocx\"\r\n") != std::string::npos);
+    // Keys without values are kept as keys.
+    QVERIFY(machine.find("[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n") != std::string::npos);
+    const std::string user = ReadFile(h.storage.FileOf(HiveId::User));
+    QVERIFY(user.find("\"Name \\\"q\\\"\"=\"v\"") != std::string::npos);
+    QVERIFY(machine.find("HKEY_CURRENT_USER") == std::string::npos);
+}
+
+void RegistryTest::valuesSurviveTheFile_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    auto row = [](const char* name, uint type, const std::string& b) {
+        QTest::newRow(name) << type << QByteArray(b.data(), qsizetype(b.size()));
+    };
+    row("plain text", kRegSz, "plain\0"s);
+    row("text with quotes, backslashes, semicolon", kRegSz, "a\\\"b;[c]=\0"s);
+    row("text with line break", kRegSz, "line1\r\nline2\0"s);
+    row("text with inner NUL", kRegSz, "a\0b\0"s);
+    row("text without NUL", kRegSz, "abc"s);
+    row("empty text", kRegSz, ""s);
+    row("umlauts", kRegSz, "\xC3\xA4\xE2\x82\xAC\0"s);
+    row("expand", kRegExpandSz, "%PATH%;x\0"s);
+    row("multi", kRegMultiSz, "a\0\xC3\xBC\0\0"s);
+    row("dword", kRegDword, "\x78\x56\x34\x12"s);
+    row("short dword", kRegDword, "\x01\x02"s);
+    row("binary long", kRegBinary, std::string(100, '\xAB'));
+    row("binary empty", kRegBinary, ""s);
+    row("other type", 11, "\x01\x02\x03\x04\x05\x06\x07\x08"s);
+}
+
+void RegistryTest::valuesSurviveTheFile()
+{
+    QFETCH(uint, type);
+    QFETCH(QByteArray, bytes);
+    Hives h;
+    RegKey k = 0;
+    QCOMPARE(h.api.CreateKey(kHkeyCurrentUser, R"(Software\Round)", &k), kRegOk);
+    QCOMPARE(h.api.SetValue(k, "V", type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            std::uint32_t(bytes.size())),
+             kRegOk);
+    h.api.CloseKey(k);
+
+    FileHiveStorage again(h.machine, h.user);  // a second program reading the file
+    HiveRegistry api2(again);
+    QCOMPARE(api2.OpenKey(kHkeyCurrentUser, R"(software\round)", &k), kRegOk);
+    std::uint32_t t = 0, size = 0;
+    QCOMPARE(api2.QueryValue(k, "v", &t, nullptr, &size), kRegOk);
+    QByteArray got(qsizetype(size), '\0');
+    QCOMPARE(api2.QueryValue(k, "v", &t, reinterpret_cast<std::uint8_t*>(got.data()), &size), kRegOk);
+    api2.CloseKey(k);
+    QCOMPARE(t, type);
+    QCOMPARE(got, bytes);
+}
+
+void RegistryTest::damagedHive_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("keep");  // a value of the damaged part that still reads
+    QTest::newRow("cut within a quoted string") << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"x\"=\"unterminat") << "";
+    QTest::newRow("cut within a hex list") << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"y\"=hex:01,02,\\\r\n  0") << "";
+    QTest::newRow("cut within a header") << QByteArray("[HKEY_CURRENT_USER\\B") << "";
+    QTest::newRow("garbage bytes") << QByteArray("\x00\xff\xfe[]]][=\"\\\x01\x02\n@=\n\"=\"\n", 26) << "";
+    QTest::newRow("bad dword, good value after")
+        << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"d\"=dword:xyz\r\n\"ok\"=\"yes\"\r\n") << "yes";
+    QTest::newRow("foreign root") << QByteArray("[HKEY_LOCAL_MACHINE\\B]\r\n\"ok\"=\"no\"\r\n") << "";
+}
+
+void RegistryTest::damagedHive()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, keep);
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\A\Name)", "kept");
+    const std::string file = h.storage.FileOf(HiveId::User);
+    WriteFile(file, ReadFile(file) + tail.toStdString());
+
+    HiveRegistry fresh(h.storage);
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\A\Name)").describe(), "Text:kept"s);
+    QCOMPARE(QString::fromStdString(RegRead(fresh, R"(HKCU\B\ok)").text()), keep);
+    // Writing again stores a clean file with what could be read.
+    RegWrite(fresh, R"(HKCU\Software\A\Other)", "new");
+    HiveRegistry after(h.storage);
+    QCOMPARE(RegRead(after, R"(HKCU\Software\A\Name)").describe(), "Text:kept"s);
+    QCOMPARE(RegRead(after, R"(HKCU\Software\A\Other)").describe(), "Text:new"s);
+}
+
+void RegistryTest::concurrentWriters()
+{
+    Hives h;
+    constexpr int kWriters = 6, kEach = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            FileHiveStorage storage(h.machine, h.user);
+            HiveRegistry api(storage);
+            for (int i = 0; i < kEach; ++i)
+                RegWrite(api, "HKCU\\Software\\Race\\w" + std::to_string(w) + "_" + std::to_string(i), "v");
+            _exit(0);
+        }
+        QVERIFY(pid > 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // No write was lost and no temporary file was left behind.
+    auto root = h.storage.Load(HiveId::User);
+    const RegHiveKey* race = root->find({"Software", "Race"});
+    QVERIFY(race);
+    QCOMPARE(int(race->values.size()), kWriters * kEach);
+    const QStringList files = QDir(QString::fromStdString(h.user)).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList({".HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
+}
+
+void RegistryTest::machineHiveNotWritable()
+{
+    // Tests run as root, so the machine folder is made unusable as a folder.
+    QTemporaryDir dir;
+    const std::string blocker = dir.filePath("file").toStdString();
+    WriteFile(blocker, "x");
+    FileHiveStorage storage(blocker + "/machine", dir.filePath("user").toStdString());
+    HiveRegistry api(storage);
+    RegWrite(api, R"(HKLM\Software\Classes\.!Check)", "OK");
+    QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)").describe(), "Empty"s);
+    QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)", 5).describe(), "Boolean:false"s);
+    RegKey k = 0;
+    QVERIFY(api.CreateKey(kHkeyLocalMachine, "Software", &k) != kRegOk);
+    RegWrite(api, R"(HKCU\Software\X\V)", "OK");
+    QCOMPARE(RegRead(api, R"(HKCU\Software\X\V)").describe(), "Text:OK"s);
+    QCOMPARE(api.OpenHandles(), std::size_t(0));
+}
+
+void RegistryTest::import_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QByteArray head = "Windows Registry Editor Version 5.00\r\n\r\n";
+    QTest::newRow("string into a new key")
+        << head + "[HKEY_CURRENT_USER\\Software\\Imp\\K]\r\n@=\"C:\\\\Dir\\\\F.ocx\"\r\n"
+        << "HKCU\\Software\\Imp\\K\\" << "Text:C:\\Dir\\F.ocx";
+    QTest::newRow("classes root lands in the machine hive")
+        << head + "[HKEY_CLASSES_ROOT\\Imp]\r\n\"v\"=\"c\"\r\n"
+        << "HKLM\\Software\\Classes\\Imp\\v" << "Text:c";
+    QTest::newRow("hex list over lines")
+        << head + "[HKEY_CURRENT_USER\\Imp]\r\n\"b\"=hex:01,02,\\\r\n  03\r\n"
+        << "HKCU\\Imp\\b" << "ByteList:[01|02|03]";
+    QTest::newRow("multi string in UTF-16")
+        << head + "[HKEY_CURRENT_USER\\Imp]\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+        << "HKCU\\Imp\\m" << "TextList:[a|b]";
+    QTest::newRow("dword") << head + "[HKEY_CURRENT_USER\\Imp]\r\n\"d\"=dword:0000002a\r\n"
+                           << "HKCU\\Imp\\d" << "Long:42";
+    QTest::newRow("old header, LF lines") << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Imp]\n\"s\"=\"x\"\n")
+                                          << "HKCU\\Imp\\s" << "Text:x";
+    QTest::newRow("value deletion") << head + "[HKEY_CURRENT_USER\\Software\\Pre]\r\n\"Keep\"=-\r\n"
+                                    << "HKCU\\Software\\Pre\\Keep" << "Empty";
+    QTest::newRow("key deletion takes the tree") << head + "[-HKEY_CURRENT_USER\\Software\\Pre]\r\n"
+                                                 << "HKCU\\Software\\Pre\\Sub\\Deep" << "Empty";
+    QTest::newRow("key deletion leaves siblings") << head + "[-HKEY_CURRENT_USER\\Software\\Pre\\Sub]\r\n"
+                                                  << "HKCU\\Software\\Pre\\Keep" << "Text:pre";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char c : QByteArray(head + "[HKEY_CURRENT_USER\\Imp]\r\n\"u\"=\"16\"\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    QTest::newRow("UTF-16 file") << utf16 << "HKCU\\Imp\\u" << "Text:16";
+}
+
+void RegistryTest::import()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\Pre\Keep)", "pre");
+    RegWrite(h.api, R"(HKCU\Software\Pre\Sub\Deep)", "deep");
+    QCOMPARE(ImportRegText(h.storage, file.toStdString()), kRegOk);
+    QCOMPARE(QString::fromStdString(RegRead(h.api, path.toStdString()).describe()), expected);
+}
+
+void RegistryTest::importRefusesOtherFiles()
+{
+    Hives h;
+    QCOMPARE(ImportRegText(h.storage, "[HKEY_CURRENT_USER\\Imp]\r\n\"s\"=\"x\"\r\n"), kRegInvalidParameter);
+    QCOMPARE(RegRead(h.api, R"(HKCU\Imp\s)").describe(), "Empty"s);
+}
+
+QTEST_GUILESS_MAIN(RegistryTest)
+#include "tst_registry.moc"
