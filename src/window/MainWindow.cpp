@@ -1,12 +1,16 @@
 #include "MainWindow.h"
 
+#include "Chrome.h"
+#include "Keyboard.h"
 #include "SettingsStore.h"
 #include "WindowStartup.h"
 #include "platform/Platform.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -55,6 +59,9 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     view.connectControls();
     drill.connectControls();
+    connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
+    connect(form.cMin, &ButtonBase::Click, this, &QWidget::showMinimized);
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -89,6 +96,36 @@ void MainWindow::Unload()
     unloaded_ = true;
     WindowStartup startup(*this, s_, settings_, flags_);
     startup.Unload();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        // Qt offers an unhandled key to the parents too: take it once, at its
+        // first stop, the focused control (or the window itself).
+        QWidget* first = QApplication::focusWidget();
+        if (first == nullptr || first->window() != this)
+            first = this;
+        if (watched == first) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            Form_KeyDown(*this, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
+        }
+    }
+    return false;  // the key goes on to the focused control
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Form_Resize(*this);
+}
+
+void MainWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        Form_Resize(*this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

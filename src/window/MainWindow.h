@@ -50,6 +50,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    // Key preview: sees every key press of the window before its controls.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Unload();

@@ -1,0 +1,31 @@
+#pragma once
+#include "view/ChartView.h"
+
+#include <optional>
+
+class QKeyEvent;
+
+namespace sw {
+
+class MainWindow;
+class Dialogs;
+
+// Modifier bits of the key-down handling.
+enum ShiftMask : int { ShiftMaskShift = 1, ShiftMaskCtrl = 2, ShiftMaskAlt = 4 };
+
+constexpr int vbKeyF1 = 112;
+constexpr int vbKeyF4 = 115;
+
+// The kana font of a font key F2..F9 (key codes 113..120).
+std::optional<KanaFont> FontForKey(int KeyCode);
+
+// The window's key-down handling; it never consumes the key.
+void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift);
+
+// Key code and modifier state of a Qt key event, as the handling takes them.
+int KeyCodeOf(const QKeyEvent& e);
+int ShiftOf(const QKeyEvent& e);
+
+QString HelpText();
+
+} // namespace sw

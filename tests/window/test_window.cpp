@@ -1,0 +1,466 @@
+#include "WindowFixture.h"
+#include "window/Chrome.h"
+#include "window/Keyboard.h"
+#include "window/ProgVersion.h"
+#include "window/WindowStartup.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+const QString kApp = QStringLiteral("Silbenwerker/");
+const QString kSel = QStringLiteral("Silbenwerker\\Select/");
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> fx;
+
+private slots:
+    void init() { fx = std::make_unique<WindowFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void firstStart()
+    {
+        MainWindow& w = fx->create();
+        QVERIFY(w.Load());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral(" Dr.Quendel's Silbenwerker (Hiragana/Katakana)  v1.30"));
+        QCOMPARE(w.pos(), QPoint(32, 32));  // the frame's corner, like the stored position
+        QCOMPARE(w.size(), QSize(965, 615));
+        QCOMPARE(w.form.fMain->geometry(), QRect(0, 0, 965, 615));
+        const ChartControls& c = fx->c();
+        QVERIFY(c.uoSys[0]->Value() && c.uoTab[0]->Value());
+        QCOMPARE(c.uckRoma->Value(), 0);
+        QCOMPARE(c.ckSnd->Value(), 1);
+        QCOMPARE(w.form.tMax->Text(), QStringLiteral("100"));
+        for (int i = 0; i < 36; ++i)
+            QCOMPARE(c.ckSel[i]->Value(), (i <= 10 || (i >= 16 && i <= 33)) ? 1 : 0);
+        QCOMPARE(c.ckSel[11]->Caption(), QStringLiteral("û"));
+        QCOMPARE(c.ckSel[11]->ForeColor(), QColor(127, 0, 0));
+        QCOMPARE(c.ckSel[11]->BackColor(), QColor(192, 192, 192));
+        QCOMPARE(c.uc[1]->ForeColor(), QColor(0, 0, 127));
+        QVERIFY(!w.drill.SelectHintShown);
+        // Nothing is spoken while hidden; the greeting comes after the window is shown.
+        QCOMPARE(fx->sound.calls, (QStringList{"stop", "play WAV-TEXT/Konnichiwa 1"}));
+    }
+
+    void captionMarker_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<QString>("caption");
+        const QString base = " Dr.Quendel's Silbenwerker (Hiragana/Katakana)";
+        QTest::newRow("admin") << true << false << base + " ^  v1.30";
+        QTest::newRow("machine pack") << false << true << base + " °  v1.30";
+        QTest::newRow("per user") << false << false << base + "  v1.30";
+    }
+    void captionMarker()
+    {
+        QFETCH(bool, admin);
+        QFETCH(bool, machine);
+        QTEST(WindowStartup::Caption(StartFlags{admin, machine}), "caption");
+    }
+
+    // Stored texts and what the start-up makes of them.
+    void readingRules_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("katakana") << "Set.System" << "1" << "sys" << "1";
+        QTest::newRow("system leading number") << "Set.System" << " 2abc" << "sys" << "1";
+        QTest::newRow("system no number") << "Set.System" << "abc" << "sys" << "0";
+        QTest::newRow("table 2 needs katakana") << "Set.Table" << "1" << "tab" << "0";
+        QTest::newRow("romaji: a word turns it on") << "Set.Romaji" << "ja" << "roma" << "1";
+        QTest::newRow("romaji off") << "Set.Romaji" << "0" << "roma" << "0";
+        QTest::newRow("speech off") << "Set.Speech" << "0" << "snd" << "0";
+        QTest::newRow("speech 0.5 rounds to 0") << "Set.Speech" << "0.5" << "snd" << "0";
+        QTest::newRow("speech 7 is nonsense: default") << "Set.Speech" << "7" << "snd" << "1";
+        QTest::newRow("speech word: no number is 0") << "Set.Speech" << "aus" << "snd" << "0";
+        QTest::newRow("questions copied") << "Set.NumOfQuest" << "5" << "max" << "5";
+        QTest::newRow("questions empty") << "Set.NumOfQuest" << "" << "max" << "";
+        QTest::newRow("questions nonsense: default") << "Set.NumOfQuest" << "abc" << "max" << "100";
+        QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
+        QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
+        QTest::newRow("left far off-screen kept") << "Win.Left" << "-3000" << "x" << "-3000";
+        QTest::newRow("left absurd: default") << "Win.Left" << "1e300" << "x" << "32";
+        QTest::newRow("hint shown: any text") << "Info.Select" << "x" << "hint" << "1";
+        QTest::newRow("row off") << "Row.03" << "0" << "row3" << "0";
+        QTest::newRow("voiced row on by any text") << "Row.11" << "an" << "row11" << "1";
+    }
+    void readingRules()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, probe);
+        fx->settings.values.insert((key.startsWith("Row.") ? kSel : kApp) + key, text);
+        if (key == "Set.Table")
+            fx->settings.values.insert(kApp + "Set.System", "0");
+        MainWindow& w = fx->load();
+        const ChartControls& c = fx->c();
+        QString got;
+        if (probe == "sys") got = c.uoSys[1]->Value() ? "1" : "0";
+        if (probe == "tab") got = c.uoTab[1]->Value() ? "1" : "0";
+        if (probe == "roma") got = QString::number(c.uckRoma->Value());
+        if (probe == "snd") got = QString::number(c.ckSnd->Value());
+        if (probe == "max") got = w.form.tMax->Text();
+        if (probe == "x") got = QString::number(w.x());
+        if (probe == "hint") got = w.drill.SelectHintShown ? "1" : "0";
+        if (probe == "row3") got = QString::number(c.ckSel[3]->Value());
+        if (probe == "row11") got = QString::number(c.ckSel[11]->Value());
+        QTEST(got, "expected");
+    }
+
+    void restoresAndWritesBackUnchanged()
+    {
+        QHash<QString, QString> stored = {
+            {kApp + "Win.Left", "200"},  {kApp + "Win.Top", "150"},     {kApp + "Set.System", "1"},
+            {kApp + "Set.Table", "1"},   {kApp + "Set.Romaji", "1"},    {kApp + "Set.Speech", "0"},
+            {kApp + "Set.NumOfQuest", "250"}, {kApp + "Info.Select", "1"},
+        };
+        for (int i = 0; i < 36; ++i)
+            stored.insert(kSel + QStringLiteral("Row.%1").arg(i, 2, 10, QChar('0')), i % 3 ? "1" : "0");
+        fx->settings.values = stored;
+        MainWindow& w = fx->load();
+        QVERIFY(fx->c().uoSys[1]->Value() && fx->c().uoTab[1]->Value());
+        QVERIFY(fx->c().fT[5]->Visible());
+        QCOMPARE(fx->c().uc[130]->Caption(), QStringLiteral("yi"));  // Romaji view of Tabelle 2
+        QCOMPARE(fx->c().ckSel[34]->Value(), fx->c().ckSel[35]->Value());
+        fx->settings.values.clear();
+        w.close();
+        // The two block switches are one switch: stored as they stand.
+        stored[kSel + "Row.35"] = stored[kSel + "Row.34"];
+        QCOMPARE(fx->settings.values, stored);
+        QCOMPARE(fx->settings.flushes, 1);
+        QVERIFY(fx->sound.calls.isEmpty());  // speech off: no farewell
+    }
+
+    void shutdownOrderAndFarewell()
+    {
+        MainWindow& w = fx->load();
+        w.move(300, 200);
+        bool hiddenBeforeFarewell = false;
+        fx->sound.calls.clear();
+        connect(&w, &QObject::destroyed, this, [] {});
+        w.close();
+        hiddenBeforeFarewell = !w.isVisible();
+        QVERIFY(hiddenBeforeFarewell);
+        QCOMPARE(fx->sound.calls, QStringList{"play WAV-TEXT/Sayonara 0"});
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Left"), QStringLiteral("300"));
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Top"), QStringLiteral("200"));
+        QCOMPARE(fx->settings.values.size(), 8 + 36);
+        w.close();  // a second close saves nothing more
+        QCOMPARE(fx->settings.flushes, 1);
+    }
+
+    void screenTooSmall_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("1024x599") << QSize(1024, 599) << "  Ursache:   Die Bildschirmauflösung 1024x599 ist zu gering.  ";
+        QTest::newRow("1023x768") << QSize(1023, 768) << "  Ursache:   Die Bildschirmauflösung 1023x768 ist zu gering.  ";
+    }
+    void screenTooSmall()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, cause);
+        fx->platform.screen = screen;
+        MainWindow& w = fx->create();
+        QVERIFY(!w.Load());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(fx->dialogs.shown.size(), 1);
+        const ShownBox& box = fx->dialogs.shown[0];
+        QCOMPARE(box.title, QStringLiteral(" Silbenwerker  Fehler"));
+        QCOMPARE(box.icon, MsgIcon::Critical);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        const QStringList lines = box.text.split("\r\n");
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines[1], cause);
+        QCOMPARE(lines.last(), QStringLiteral("  Vielen Dank! "));
+        QVERIFY(fx->sound.calls.isEmpty());
+        QVERIFY(fx->settings.values.isEmpty());
+    }
+
+    void netbookLayout_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1024x600: stacked") << QSize(1024, 600) << false;
+        QTest::newRow("1280x600: side by side") << QSize(1280, 600) << true;
+        QTest::newRow("1024x614: still netbook") << QSize(1024, 614) << false;
+    }
+    void netbookLayout()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, sideBySide);
+        fx->platform.screen = screen;
+        fx->settings.values.insert(kApp + "Win.Left", "77");
+        MainWindow& w = fx->load();
+        QVERIFY(w.NetbookMode);
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("  -  Netbook Mode")));
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w.geometry(), QRect(QPoint(0, 0), screen));
+        const Form& f = w.form;
+        QVERIFY(f.cClose->Visible() && f.cMin->Visible() && f.pCap->Visible());
+        QCOMPARE(f.cClose->geometry().topRight(), QPoint(screen.width() - 1 - 2, 2));
+        if (sideBySide) {
+            QCOMPARE(f.cMin->y(), 2);
+            QCOMPARE(f.cMin->geometry().right() + 1, f.cClose->x() - 2);
+        } else {
+            QCOMPARE(f.cMin->x(), f.cClose->x());
+            QCOMPARE(f.cMin->y(), f.cClose->y() + f.cClose->width() + 1);
+        }
+        // fMain centred, shadow 4 px to the lower right, light edge 1 px up left.
+        const QRect m = f.fMain->geometry();
+        QCOMPARE(m.center(), QRect(QPoint(0, 0), screen).center());
+        QCOMPARE(f.fShadow->geometry(), m.translated(4, 4));
+        QCOMPARE(f.fLight->geometry(), QRect(m.topLeft() - QPoint(1, 1), m.size() + QSize(1, 1)));
+        QVERIFY(f.fShadow->Visible() && f.fLight->Visible());
+        // The caption strip runs down the whole left edge.
+        QCOMPARE(f.pCap->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(f.pCap->height(), screen.height());
+        // The stored position is neither read nor written.
+        fx->settings.values.clear();
+        w.close();
+        QVERIFY(!fx->settings.values.contains(kApp + "Win.Left"));
+        QVERIFY(!fx->settings.values.contains(kApp + "Win.Top"));
+    }
+
+    void closeButtonRunsTheShutdown()
+    {
+        fx->platform.screen = QSize(1024, 600);
+        MainWindow& w = fx->load();
+        QTest::mouseClick(w.form.cClose, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(fx->settings.values.contains(kApp + "Set.Speech"));
+        QCOMPARE(fx->sound.played(), QStringList{"WAV-TEXT/Sayonara"});
+    }
+
+    void maximizedNormalLayoutShowsShadow()
+    {
+        MainWindow& w = fx->load();
+        QVERIFY(!w.form.fShadow->Visible());
+        w.showMaximized();
+        w.setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(w.form.fShadow->Visible());
+        w.showNormal();
+        QTRY_VERIFY(!w.form.fShadow->Visible());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("font");  // "" = unchanged, "close", "help"
+        QTest::addColumn<int>("size");
+        QTest::newRow("F4 alone") << int(Qt::Key_F4) << 0 << "Gulim" << 20;
+        QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << "close" << 0;
+        QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier) << "" << 0;
+        QTest::newRow("Shift+F4") << int(Qt::Key_F4) << int(Qt::ShiftModifier) << "" << 0;
+        QTest::newRow("Ctrl+Shift+F3") << int(Qt::Key_F3) << int(Qt::ControlModifier | Qt::ShiftModifier) << "MS Gothic" << 19;
+        QTest::newRow("F2") << int(Qt::Key_F2) << 0 << "Tahoma" << 19;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << "MS Mincho" << 19;
+        QTest::newRow("F6") << int(Qt::Key_F6) << 0 << "Arial Unicode MS" << 19;
+        QTest::newRow("F7") << int(Qt::Key_F7) << 0 << "Microsoft YaHei" << 18;
+        QTest::newRow("F8") << int(Qt::Key_F8) << 0 << "Microsoft jhengHei" << 19;
+        QTest::newRow("F9") << int(Qt::Key_F9) << 0 << "Malgun Gothic" << 17;
+        QTest::newRow("Alt+F3") << int(Qt::Key_F3) << int(Qt::AltModifier) << "" << 0;
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "help" << 0;
+        QTest::newRow("F10") << int(Qt::Key_F10) << 0 << "" << 0;
+        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << 0;
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, font);
+        QFETCH(int, size);
+        MainWindow& w = fx->load();
+        w.activateWindow();
+        // Whatever has the focus, the window sees the key first.
+        w.form.tMax->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.form.tMax));
+        QTest::keyClick(w.form.tMax, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (font == "close") {
+            QVERIFY(!w.isVisible());
+            QVERIFY(!fx->settings.values.isEmpty());
+            return;
+        }
+        QVERIFY(w.isVisible());
+        if (font == "help") {
+            QCOMPARE(fx->dialogs.shown.size(), 1);
+            QCOMPARE(fx->dialogs.shown[0].title, QStringLiteral(" HILFE:"));
+            QCOMPARE(fx->dialogs.shown[0].icon, MsgIcon::Information);
+            QCOMPARE(fx->dialogs.shown[0].text.split("\r\n").size(), 3);
+            return;
+        }
+        QVERIFY(fx->dialogs.shown.isEmpty());
+        if (font.isEmpty()) {
+            QCOMPARE(w.view.kanaFont.Name, QStringLiteral("Tahoma"));
+            QVERIFY(!fx->c().lHinweis->Visible());
+            return;
+        }
+        QCOMPARE(w.view.kanaFont.Name, font);
+        QCOMPARE(w.view.kanaFont.Size, size);
+        QCOMPARE(fx->c().uc[1]->FontName(), font);  // Hiragana cells take it
+        QCOMPARE(fx->c().lHinweis->Caption(), "Schriftart:  " + font);
+        QCOMPARE(w.form.tMax->Text(), QStringLiteral("100"));  // the key was not typed
+    }
+
+    void progVersion_data()
+    {
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("revision");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("shipped") << 30 << 0 << "1.30";
+        QTest::newRow("one-digit minor") << 5 << 0 << "1.05";
+        QTest::newRow("letter a") << 30 << 1 << "1.30a";
+        QTest::newRow("letter z") << 30 << 26 << "1.30z";
+        QTest::newRow("27 plain") << 30 << 27 << "1.30";
+        QTest::newRow("alpha") << 30 << 1000 << "1.30 Alpha";
+        QTest::newRow("alpha 3") << 30 << 1003 << "1.30 Alpha 3";
+        QTest::newRow("beta") << 30 << 100 << "1.30 Beta";
+        QTest::newRow("beta 99") << 30 << 199 << "1.30 Beta 99";
+        QTest::newRow("beta 2000s") << 30 << 2005 << "1.30 Beta 5";
+        QTest::newRow("255") << 30 << 255 << "1.30ß";
+        QTest::newRow("9999") << 30 << 9999 << "1.30ß";
+        QTest::newRow("3000 plain") << 30 << 3000 << "1.30";
+    }
+    void progVersion()
+    {
+        QFETCH(int, minor);
+        QFETCH(int, revision);
+        QTEST(ProgVersion(1, minor, revision), "text");
+    }
+
+    void logFontRecord()
+    {
+        const LogFont bold = MakeLogFont("Tahoma", 9, true, false, 15, 90);
+        QCOMPARE(bold.lfHeight, -12);
+        QCOMPARE(bold.lfEscapement, 900);
+        QCOMPARE(bold.lfOrientation, 0);
+        QCOMPARE(bold.lfWeight, 700);
+        QCOMPARE(int(bold.lfCharSet), 1);
+        QCOMPARE(int(bold.lfOutPrecision), 4);
+        QCOMPARE(int(bold.lfQuality), 4);
+        QCOMPARE(int(bold.lfPitchAndFamily), 2);
+        QCOMPARE(bold.lfFaceName, QStringLiteral("Tahoma"));
+        const LogFont plain = MakeLogFont(QString(40, 'x'), 12, false, true, 12, 0);
+        QCOMPARE(plain.lfWeight, 400);
+        QCOMPARE(int(plain.lfItalic), 1);
+        QCOMPARE(plain.lfHeight, -20);
+        QCOMPARE(plain.lfFaceName.size(), 32);
+    }
+
+    void rotatedCaptionIsDrawn()
+    {
+        PictureBox box;
+        box.resize(30, 400);
+        box.setBackColor(Qt::white);
+        box.setForeColor(Qt::black);
+        box.Cls();
+        box.setCurrentX(15);
+        box.setCurrentY(390 * 15);
+        PrintRotated(&box, QStringLiteral("Silbenwerker"), 90);
+        // Ink runs upwards from the bottom, within the strip's width.
+        int inkTop = 400, inkBottom = -1;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 30; ++x)
+                if (qGray(box.image().pixel(x, y)) < 128) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        QVERIFY(inkBottom <= 390 && inkBottom > 370);
+        QVERIFY(inkBottom - inkTop > 50);
+        PrintRotated(nullptr, QStringLiteral("x"), 90);  // silently nothing
+    }
+
+    void borderStyleErrors()
+    {
+        MainWindow& w = fx->load();
+        auto error = [&](short style) {
+            try {
+                SetBorderStyle(&w, style);
+            } catch (const RuntimeError& e) {
+                return e.Number;
+            }
+            return 0;
+        };
+        QCOMPARE(error(6), 5);
+        QCOMPARE(error(-1), 5);
+        QWidget child(&w);
+        try {
+            SetBorderStyle(&child, 0);
+            QFAIL("no error for a control");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.Number, 5);
+        }
+        const int width = w.width();
+        QCOMPARE(error(0), 0);
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w.width(), width);
+        w.showMinimized();
+        w.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(error(1), 384);
+    }
+
+    // The character panel: size by length, offset by view, always centred.
+    void setChar_data()
+    {
+        QTest::addColumn<int>("roma");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("a") << 0 << "a" << 128.0 << "Comic Sans MS" << -10;
+        QTest::newRow("ka") << 0 << "ka" << 112.0 << "Comic Sans MS" << -10;
+        QTest::newRow("kya") << 0 << "kya" << 96.0 << "Comic Sans MS" << -10;
+        QTest::newRow("(wa)") << 0 << "(wa)" << 80.0 << "Comic Sans MS" << -10;
+        QTest::newRow("(t)chi") << 0 << "(t)chi" << 56.0 << "Comic Sans MS" << -10;
+        QTest::newRow("five") << 0 << "(h)fu" << 72.0 << "Comic Sans MS" << -10;
+        QTest::newRow("か") << 1 << "か" << 128.0 << "Tahoma" << 10;
+        QTest::newRow("きゃ") << 1 << "きゃ" << 96.0 << "Tahoma" << 10;
+    }
+    void setChar()
+    {
+        QFETCH(int, roma);
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        fx->load();
+        fx->c().uckRoma->setValue(roma);
+        fx->view().SetChar(text);
+        const UniLabel* l = fx->c().ulChr;
+        QCOMPARE(l->Caption(), text);
+        QTEST(l->FontSize(), "size");
+        QTEST(l->FontName(), "font");
+        QCOMPARE(fx->view().ChrOffsetY, offset);
+        QVERIFY(l->Visible());
+        const QRect frame = fx->c().fChr->rect();
+        const QRect g = l->geometry();
+        QVERIFY(std::abs((g.left() + g.right()) - (frame.left() + frame.right())) <= 2);
+        QVERIFY(std::abs((g.top() + g.bottom()) - (frame.top() + frame.bottom()) - 2 * offset) <= 2);
+        QVERIFY(g.width() > 0 && QFontMetrics(l->font()).horizontalAdvance(text) <= g.width());
+    }
+
+    void setCharEmptyKeepsSize()
+    {
+        fx->load();
+        fx->view().SetChar("kya");
+        fx->c().uckRoma->setValue(1);  // clears the panel through the handler
+        QCOMPARE(fx->c().ulChr->Caption(), QString());
+        QVERIFY(fx->c().ulChr->Visible());
+        QCOMPARE(fx->c().ulChr->FontSize(), 96.0);
+        QCOMPARE(fx->c().ulChr->FontName(), QStringLiteral("Tahoma"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"
