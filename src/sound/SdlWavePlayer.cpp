@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -45,7 +46,8 @@ void quietAlsa() {}
 
 bool isWaveImage(const QByteArray& b)
 {
-    return b.size() >= 12 && b.startsWith("RIFF") && b.mid(8, 4) == "WAVE";
+    // SDL reads memory through an int-sized window.
+    return b.size() >= 12 && b.size() <= INT_MAX && b.startsWith("RIFF") && b.mid(8, 4) == "WAVE";
 }
 
 // Slack over a sound's own length before a synchronous call gives up on a

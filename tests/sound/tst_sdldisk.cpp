@@ -4,6 +4,7 @@
 #include "sound/SdlWavePlayer.h"
 #include "sound/Sound.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -145,6 +146,24 @@ private slots:
         const double tail = frequency(s, span.last - 2 * tenth, span.last);
         QVERIFY2(std::abs(head - 440) < 440 * 0.03, qPrintable(QString::number(head)));
         QVERIFY2(std::abs(tail - 880) < 880 * 0.03, qPrintable(QString::number(tail)));
+    }
+
+    void stuckDeviceDoesNotBlockASynchronousCall()
+    {
+        // A device that takes one buffer every three seconds: the tone would
+        // need over half a minute to drain through it.
+        nextOutput();
+        qputenv("SDL_DISKAUDIODELAY", "3000");
+        QElapsedTimer t;
+        {
+            SdlWavePlayer player;
+            QVERIFY(player.playSound(swtest::tone(440, 0.05), SND_ASYNC | SND_MEMORY));
+            t.start();
+            player.playSound(swtest::tone(440, 0.3), SND_MEMORY);
+            QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+            QVERIFY(!player.isPlaying());
+        }
+        qunsetenv("SDL_DISKAUDIODELAY");
     }
 };
 
