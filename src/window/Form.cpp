@@ -195,6 +195,9 @@ Form::Form(QWidget* window)
     pCap->setFontName(QStringLiteral("Tahoma"));
     pCap->setFontSize(9);
     pCap->setFontBold(true);
+    // The system's colours of an active title bar.
+    pCap->setBackColor(window->palette().color(QPalette::Active, QPalette::Highlight));
+    pCap->setForeColor(window->palette().color(QPalette::Active, QPalette::HighlightedText));
     for (QWidget* w : std::initializer_list<QWidget*>{cClose, cMin, pCap})
         w->hide();
 
