@@ -1,0 +1,83 @@
+#pragma once
+// Program entry: the environment checks and the installation of the control
+// pack, before any window exists.
+#include "SystemServices.h"
+#include "registry/RegistryApi.h"
+
+#include <functional>
+#include <string>
+
+class QString;
+
+namespace sw {
+
+class Dialogs;
+class ResourceStore;
+
+// The outcome of the start-up, set once before the window exists.
+struct StartupFlags {
+    bool AdminRights = false;       // the pack was handled machine-wide
+    bool MachinePackFound = false;  // no machine-wide right, but the pack is registered so
+    bool StartAborted = false;      // the pack is not usable; its message was shown
+};
+
+// The flags of the running program, as filled by RunMain().
+StartupFlags& MainFlags();
+
+class Startup {
+public:
+    // endProgram ends the program at once; it may return (tests), the
+    // start-up then goes no further.
+    Startup(RegistryApi& registry, SystemServices& system, Dialogs& dialogs,
+            std::function<void()> endProgram = {});
+
+    // CheckSystem, then loadMainWindow unless the start was ended or aborted.
+    void Main(const std::function<void()>& loadMainWindow);
+    void CheckSystem();
+    void InstallControlPack();
+
+    StartupFlags flags;
+    bool ended() const { return ended_; }
+
+private:
+    void End();
+    void Message(const std::string& text, const std::string& title);
+    bool Present(const std::string& path);
+    void Run(const std::string& prefix, const std::string& file);
+
+    RegistryApi& reg_;
+    SystemServices& sys_;
+    Dialogs& dialogs_;
+    std::function<void()> endProgram_;
+    bool ended_ = false;
+};
+
+// The messages, exactly as shown.
+std::string VersionMessage();
+std::string LanguageMessage();
+std::string InstallFailedMessage();
+inline const char* kCheckTitle = " Silbenwerker  Fehler";
+inline const char* kInstallTitle = " Silbenwerker - Fehler:";
+
+// Each placeholder replaced, letters compared without regard to case, by its
+// text with every backslash doubled.
+std::string ReplacePlaceholders(std::string text, const std::string& file, const std::string& dir,
+                                const std::string& sys);
+
+// The start-up on the running system, for main(): checks, installs the pack
+// and, unless the start was ended, calls loadMainWindow with the flags and
+// returns its result; 0 otherwise.
+int RunMain(Dialogs& dialogs, const ResourceStore& resources,
+            const std::function<int(const StartupFlags&)>& loadMainWindow);
+
+// Registry paths of the pack's type-library registrations.
+struct PackFile {
+    const char* file;
+    const char* regFile;
+    const char* unregFile;
+    const char* machineValue;
+    const char* userValue;
+};
+extern const PackFile kPackFiles[2];
+
+} // namespace sw
