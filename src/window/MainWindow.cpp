@@ -5,6 +5,7 @@
 #include "SettingsStore.h"
 #include "WindowStartup.h"
 #include "platform/Platform.h"
+#include "platform/ProgramIcon.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
 
@@ -57,6 +58,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
+    setWindowIcon(ProgramIcon());
     view.connectControls();
     drill.connectControls();
     connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
