@@ -1,5 +1,7 @@
 #include "Drill.h"
 
+#include "chart/KanaChart.h"
+
 namespace sw {
 
 Drill::Drill(TrainingControls& training, ChartControls& chart, ChartView& view, const KanaChart& kana, Sound& sound,
@@ -9,6 +11,17 @@ Drill::Drill(TrainingControls& training, ChartControls& chart, ChartView& view, 
 {
 }
 
-void Drill::connectControls() {}
+void Drill::connectControls()
+{
+    connect(t_.ckStart, &ButtonBase::Click, this, &Drill::ckStart_Click);
+    connect(t_.tMax, &TextBox::KeyPress, this, &Drill::tMax_KeyPress);
+    connect(t_.tMax, &TextBox::GotFocus, this, &Drill::tMax_GotFocus);
+    connect(t_.tMax, &TextBox::Change, this, &Drill::tMax_Change);
+    connect(t_.tMax, &TextBox::Validate, this, &Drill::tMax_Validate);
+    for (int k = 1; k <= kEntries; ++k)
+        connect(c_.uc[k], &ButtonBase::Click, this, [this, k] { uc_Click(k); });
+    connect(t_.Timer1, &QTimer::timeout, this, &Drill::Timer1_Timer);
+    t_.Timer1->start();
+}
 
 } // namespace sw

@@ -1,0 +1,60 @@
+// Clicks on the chart cells: a look-up outside a drill, an answer in one.
+#include "Drill.h"
+
+#include "chart/KanaChart.h"
+#include "sound/Sound.h"
+#include "view/ChartView.h"
+
+namespace sw {
+
+namespace {
+
+const QColor kRightCell(47, 239, 47);
+const QColor kErrors(127, 0, 0);
+
+} // namespace
+
+void Drill::uc_Click(int Index)
+{
+    // The drill being set up lets events run; its list and counters are
+    // not ready for an answer yet.
+    if (settingUp_)
+        return;
+    const int c = Index;
+    const QString soundType = QStringLiteral("WAV-TAB") + TableDigit(c);
+    const QString roma = kana_.roma(c - 1);
+
+    if (!running()) {
+        if (view_.speechOn())
+            sound_.PlayResSound(soundType, roma, SND_ASYNC);
+        if (view_.romajiView())
+            view_.SetChar(view_.hiraganaSelected() ? kana_.hira(c - 1) : kana_.kata(c - 1));
+        else
+            view_.SetChar(roma);
+    } else if (c == CurEntry + 1) {
+        if (view_.romajiView() && view_.speechOn())
+            sound_.PlayResSound(soundType, roma, SND_ASYNC);
+        view_.ClearBut();
+        NZufall();
+    } else {
+        if (view_.speechOn())
+            sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("Spica"), SND_ASYNC);
+        const int question = static_cast<int>(QuestionList.size()) - RestCount;
+        if (ErrMark != question) {
+            ErrMark = question;
+            ++ErrCount;
+        }
+        view_.ClearBut();
+        c_.uc[CurEntry + 1]->setBackColor(kRightCell);
+        t_.lErrL->setForeColor(kErrors);
+        t_.lErr->setForeColor(kErrors);
+        t_.lErr->setCaption(QString::number(ErrCount));
+    }
+
+    // After NZufall: a drill started again from the result box loses its
+    // instruction at once.
+    if (c_.lHinweis->Visible())
+        c_.lHinweis->setVisible(false);
+}
+
+} // namespace sw

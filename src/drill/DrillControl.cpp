@@ -1,0 +1,229 @@
+// Start and stop of a drill through ckStart, and the question count tMax.
+#include "Drill.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "sound/Sound.h"
+#include "view/ChartView.h"
+
+namespace sw {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QColor kStartFore(0, 79, 0);
+const QColor kStartBack(176, 231, 176);
+const QColor kStopFore(79, 0, 0);
+const QColor kStopBack(231, 183, 183);
+const QColor kRunningBack(0, 127, 0);
+const QColor kRunningFore(223, 255, 223);
+const QColor kNoErrors(0, 127, 0);
+
+QString rangeHintText()
+{
+    return QStringList{
+        QStringLiteral("  Sie können den Lernbereich vor dem Start festlegen, indem Sie  "),
+        QStringLiteral("  die Zeilen de-/aktivieren. So können Sie zum Beginn z.B. klein  "),
+        QStringLiteral("  anfangen um nicht überfordert zu sein.  "),
+        QStringLiteral("  "),
+        QStringLiteral("  Möchten Sie vor dem Start den Lernbereich festlegen?  "),
+    }.join(kCrLf);
+}
+
+QString romajiHintText()
+{
+    return QStringList{
+        QStringLiteral("  Zum lernen sollte die Tabelle auf Romaji eingestell sein.  "),
+        QStringLiteral("  Dabei werden Hiragana bzw. Katakana Zeichen abgefragt  "),
+        QStringLiteral("  und Sie müssen die richtige Silbe als Romaji in der Tabelle  "),
+        QStringLiteral("  finden. Ansonsten werden Silben abgefragt und Sie müssen  "),
+        QStringLiteral("  das passende Zeichen finden. Zum schnelleren Lernen  "),
+        QStringLiteral("  empfiehlt sich die erstere Methode. "),
+        QStringLiteral(" "),
+        QStringLiteral("  Soll die Tabelle nun umgestellt werden?  "),
+    }.join(kCrLf);
+}
+
+} // namespace
+
+bool Drill::running() const
+{
+    return t_.ckStart->Value() == 1;
+}
+
+int Drill::N() const
+{
+    int n = 0;
+    for (const QChar ch : t_.tMax->Text()) {
+        if (ch < u'0' || ch > u'9')
+            break;
+        n = n * 10 + (ch.unicode() - u'0');
+        if (n > 1000000)
+            break;
+    }
+    return n;
+}
+
+void Drill::ckStart_Click()
+{
+    CheckBox* ck = t_.ckStart;
+    // Setting the value below raises this handler again: the disabled
+    // button swallows that nested click.
+    if (!ck->Enabled())
+        return;
+    ck->setEnabled(false);
+    view_.SetChar(QString());
+
+    // Rows of the shown table; the block switches do not count.
+    const int first = view_.table1Selected() ? 0 : 16;
+    const int last = view_.table1Selected() ? 15 : 33;
+    bool rowOn = false;
+    for (int r = first; r <= last; ++r)
+        rowOn = rowOn || c_.ckSel[r]->Value() != 0;
+    if (!rowOn) {
+        ck->setValue(0);
+        dialogs_.MsgBox(QStringLiteral("  Es muß mindstens 1 Zeile aktiv sein!  "), QStringLiteral(" FEHLER:"),
+                        MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
+    } else if (ck->Value() == 1) {
+        if (!startBranch())
+            return;
+    } else {
+        stopBranch();
+    }
+    ck->setEnabled(true);
+    ck->setFocus();
+}
+
+bool Drill::startBranch()
+{
+    CheckBox* ck = t_.ckStart;
+    // A count restored from the settings is used as it is, but none at all
+    // cannot make a drill: it gets the field's own correction.
+    if (N() == 0)
+        tMax_Validate();
+    settingUp_ = true;
+
+    ck->setCaption(QStringLiteral("&Stop"));
+    ck->setForeColor(kStopFore);
+    ck->setBackColor(kStopBack);
+
+    if (!SelectHintShown) {
+        SelectHintShown = true;
+        if (dialogs_.MsgBox(rangeHintText(), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::YesNo,
+                            MsgResult::No) == MsgResult::Yes) {
+            settingUp_ = false;
+            ck->setValue(0);
+            ck->setCaption(QStringLiteral("&Start"));
+            ck->setForeColor(kStartFore);
+            ck->setBackColor(kStartBack);
+            ck->setEnabled(true);
+            return false;
+        }
+    }
+
+    if (RomajiHintSkip) {
+        RomajiHintSkip = false;
+    } else if (!view_.romajiView()) {
+        RomajiHintSkip = true;
+        if (dialogs_.MsgBox(romajiHintText(), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::YesNo,
+                            MsgResult::Yes) == MsgResult::Yes) {
+            c_.uckRoma->setValue(1);
+            sound_.Wait(0.5f);
+        }
+    }
+
+    lockSettings(true);
+    t_.lLernen->setBackColor(kRunningBack);
+    t_.lLernen->setForeColor(kRunningFore);
+
+    buildQuestions();
+    c_.lHinweis->setVisible(true);
+    platform_.processEvents();
+
+    ErrCount = 0;
+    ErrMark = -1;
+    t_.lErr->setCaption(QStringLiteral("0"));
+    t_.lErrL->setForeColor(kNoErrors);
+    t_.lErr->setForeColor(kNoErrors);
+    RestCount = N() + 1;
+
+    if (view_.speechOn())
+        sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipe"),
+                            view_.romajiView() ? SND_ASYNC : SND_SYNC);
+
+    if (view_.romajiView())
+        c_.lHinweis->setCaption(QStringLiteral("Klicken Sie die passende Silbe an ..."));
+    else if (view_.hiraganaSelected())
+        c_.lHinweis->setCaption(QStringLiteral("Finden Sie das passende Hiragana ..."));
+    else
+        c_.lHinweis->setCaption(QStringLiteral("Finden Sie das passende Katakana ..."));
+    c_.lHinweis->setVisible(true);
+
+    settingUp_ = false;
+    NZufall();
+    StartTime = platform_.now();
+    return true;
+}
+
+void Drill::stopBranch()
+{
+    CheckBox* ck = t_.ckStart;
+    ck->setCaption(QStringLiteral("&Start"));
+    ck->setForeColor(kStartFore);
+    ck->setBackColor(kStartBack);
+    view_.ClearBut();
+    lockSettings(false);
+    if (view_.speechOn())
+        sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipeSlow"), SND_ASYNC);
+    c_.lHinweis->setVisible(false);
+    t_.lLernen->setBackColor(t_.lSystem->BackColor());
+    t_.lLernen->setForeColor(t_.lSystem->ForeColor());
+    t_.lLernen->setCaption(QStringLiteral(" Lernen"));
+    for (CheckBox* s : c_.ckSel)
+        s->setEnabled(true);
+}
+
+void Drill::lockSettings(bool locked)
+{
+    const bool on = !locked;
+    c_.uoSys[0]->setEnabled(on);
+    c_.uoSys[1]->setEnabled(on);
+    // The table options are for Katakana only.
+    const bool tables = on && !view_.hiraganaSelected();
+    c_.uoTab[0]->setEnabled(tables);
+    c_.uoTab[1]->setEnabled(tables);
+    c_.uckRoma->setEnabled(on);
+    t_.tMax->setEnabled(on);
+    t_.lMax->setEnabled(on);
+    if (locked)
+        for (CheckBox* s : c_.ckSel)
+            s->setEnabled(false);
+}
+
+void Drill::tMax_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == 8 || (KeyAscii >= '0' && KeyAscii <= '9'))
+        return;
+    KeyAscii = 0;
+    platform_.beep();
+}
+
+void Drill::tMax_GotFocus()
+{
+    t_.tMax->SelectAll();
+}
+
+void Drill::tMax_Change()
+{
+    t_.lRest->setCaption(QStringLiteral("0"));
+}
+
+void Drill::tMax_Validate()
+{
+    if (N() < 10)
+        t_.tMax->setText(QStringLiteral("10"));
+    if (N() > 1000)
+        t_.tMax->setText(QStringLiteral("1000"));
+}
+
+} // namespace sw

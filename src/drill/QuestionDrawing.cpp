@@ -1,0 +1,81 @@
+#include "QuestionDrawing.h"
+
+#include "Drill.h"
+#include "Shuffle.h"
+#include "chart/KanaChart.h"
+#include "platform/Platform.h"
+#include "sound/Sound.h"
+#include "view/ChartView.h"
+
+namespace sw {
+
+bool HasRepeat(const QList<int>& list)
+{
+    for (qsizetype p = 1; p < list.size(); ++p)
+        if (list[p - 1] == list[p])
+            return true;
+    return false;
+}
+
+QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
+                                    const std::function<void()>& beforeRepeats)
+{
+    QuestionListBuild b;
+    if (n <= 0 || selList.isEmpty())
+        return b;
+    b.list.resize(n);
+    ShuffleList(selList, random);
+    const qsizetype m = selList.size();
+    qsizetype k = 0;
+    for (int p = 0; p < n; ++p) {
+        b.list[p] = selList[k];
+        if (++k == m)
+            k = 0;
+    }
+    if (beforeRepeats)
+        beforeRepeats();
+    // At least one pass: the fill alone asks the pool in the same order
+    // round after round.
+    do {
+        ShuffleList(b.list, random);
+        ++b.passes;
+    } while (b.passes < kMaxRepeatPasses && HasRepeat(b.list));
+    return b;
+}
+
+void Drill::buildQuestions()
+{
+    const QuestionListBuild b = BuildQuestionList(view_.SelList, N(), random_, [this] {
+        c_.lHinweis->setCaption(QStringLiteral("Mische, bitte warten ..."));
+        c_.lHinweis->setVisible(true);
+        platform_.processEvents();
+    });
+    QuestionList = b.list;
+}
+
+void Drill::NZufall()
+{
+    --RestCount;
+    if (RestCount < 0) {
+        // Nothing was asked: end without a result.
+        RestCount = 0;
+        t_.lRest->setCaption(QString::number(RestCount));
+        t_.ckStart->setValue(0);
+        return;
+    }
+    t_.lRest->setCaption(QString::number(RestCount));
+    if (RestCount == 0) {
+        EndOfDrill();
+        return;
+    }
+    CurEntry = QuestionList[QuestionList.size() - RestCount] - 1;
+    if (view_.romajiView()) {
+        view_.SetChar(view_.hiraganaSelected() ? kana_.hira(CurEntry) : kana_.kata(CurEntry));
+    } else {
+        view_.SetChar(kana_.roma(CurEntry));
+        if (view_.speechOn())
+            sound_.PlayResSound(QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana_.roma(CurEntry), SND_ASYNC);
+    }
+}
+
+} // namespace sw

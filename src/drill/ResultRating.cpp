@@ -1,0 +1,126 @@
+// The end of a drill: its rating, the result box and the offer to go on.
+#include "ResultRating.h"
+
+#include "Drill.h"
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "sound/Sound.h"
+#include "view/ChartView.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace sw {
+
+double PercentCorrect(int questions, int errors)
+{
+    return (questions - errors) * 100.0 / questions;
+}
+
+int RoundedPercent(double P)
+{
+    // The default rounding mode: to nearest, ties to even.
+    return static_cast<int>(std::nearbyint(P));
+}
+
+Rating RatingFor(int R)
+{
+    if (R <= 24)
+        return {QStringLiteral("Aller Anfang ist schwer ..."), QStringLiteral("DoinkS")};
+    if (R <= 49)
+        return {QStringLiteral("Nur nicht aufgeben!"), QStringLiteral("Vega")};
+    if (R <= 74)
+        return {QStringLiteral("Fleißig weiter lernen ..."), QStringLiteral("Notification")};
+    if (R <= 79)
+        return {QStringLiteral("Ok. Könnte besser sein ..."), QStringLiteral("Pollux")};
+    if (R <= 89)
+        return {QStringLiteral("Hey!  Das war gut!"), QStringLiteral("TempleBell")};
+    if (R <= 99)
+        return {QStringLiteral("Wow!  Das ist sehr gut!"), QStringLiteral("Whisper")};
+    return {QStringLiteral("Perfekt!  Besser geht's nicht!"), QStringLiteral("Air")};
+}
+
+namespace {
+
+QString withDecimals(qint64 scaled, int decimals, const QLocale& locale)
+{
+    qint64 unit = 1;
+    for (int d = 0; d < decimals; ++d)
+        unit *= 10;
+    return QString::number(scaled / unit) + locale.decimalPoint() +
+           QStringLiteral("%1").arg(scaled % unit, decimals, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString FormatPercent(double P, const QLocale& locale)
+{
+    // The halves a drill can produce (12.25, 0.75 ...) are exact doubles.
+    return withDecimals(std::llround(P * 10), 1, locale);
+}
+
+QString FormatSpan(qint64 ms)
+{
+    const qint64 s = ms > 0 ? ms / 1000 : 0;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString FormatAverage(qint64 seconds, int questions, const QLocale& locale)
+{
+    // Whole numbers, so the halves round exactly.
+    const qint64 hundredths = (200 * seconds + questions) / (2 * qint64(questions));
+    return withDecimals(hundredths, 2, locale);
+}
+
+QString ResultText(const QString& ratingText, int errors, double P, qint64 spanMs, qint64 seconds, int questions,
+                   const QLocale& locale)
+{
+    return QStringList{
+        QStringLiteral("    >>>    ") + ratingText + QStringLiteral("    <<<    "),
+        QStringLiteral(" "),
+        QStringLiteral("    Sie haben  ") + QString::number(errors) + QStringLiteral(" Fehler  und damit  ") +
+            FormatPercent(P, locale) + QStringLiteral("%  richtig.    "),
+        QString(),
+        QStringLiteral("    Ihre benötigte Zeit:  ") + FormatSpan(spanMs) + QStringLiteral("  -  Das sind im    "),
+        QStringLiteral("    Durchschnitt  ") + FormatAverage(seconds, questions, locale) +
+            QStringLiteral(" Sekunden  pro Antwort.    "),
+        QString(),
+        QStringLiteral("    Möchten Sie erneut starten?    "),
+        QStringLiteral(" "),
+    }.join(QStringLiteral("\r\n"));
+}
+
+void Drill::EndOfDrill()
+{
+    const QDateTime EndTime = platform_.now();
+    // Lets the pronunciation of the last answer be heard.
+    if (view_.romajiView())
+        sound_.Wait(0.5f);
+    view_.SetChar(QString());
+    t_.ckStart->setValue(0);
+
+    const int n = static_cast<int>(QuestionList.size());
+    const double P = PercentCorrect(n, ErrCount);
+    if (ErrCount == 0) {
+        t_.lErrL->setForeColor(QColor(0, 127, 0));
+        t_.lErr->setForeColor(QColor(0, 127, 0));
+    }
+    // Cuts the stop sound of the stop branch.
+    sound_.StopSound();
+    const Rating rating = RatingFor(RoundedPercent(P));
+    if (view_.speechOn())
+        sound_.PlayResSound(QStringLiteral("WAV-SND"), rating.sound, SND_ASYNC);
+
+    const qint64 seconds = StartTime.msecsTo(EndTime) / 1000;
+    const QString text =
+        ResultText(rating.text, ErrCount, P, StartTime.msecsTo(platform_.now()), seconds, n, QLocale());
+    if (dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
+        MsgResult::Yes)
+        t_.ckStart->setValue(1);
+}
+
+} // namespace sw

@@ -1,0 +1,21 @@
+#pragma once
+#include <QList>
+
+namespace sw {
+
+class Random;
+
+// Exchanges the items at positions a and b.
+void SwapItems(QList<int>& list, int a, int b);
+
+// The swap partner of position i for a random r, 0 <= r < 1: r x i rounded
+// to the nearest whole number, halves to even. The end values 0 and i come
+// about half as often as the others; the question lists rely on exactly
+// this rule, so it is kept rather than made uniform.
+int PickPosition(double r, int i);
+
+// Puts the items of list into random order in place, reseeding the
+// generator first.
+void ShuffleList(QList<int>& list, Random& random);
+
+} // namespace sw
