@@ -30,10 +30,10 @@ start_app() {
 # wait_window NAME-REGEX: prints the id of the first mapped window matching.
 wait_window() {
     local id=""
-    for _ in $(seq 200); do
+    for _ in $(seq 1000); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
+        sleep 0.01
     done
     echo "no window matching '$1'" >&2
     return 1
