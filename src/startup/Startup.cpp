@@ -245,7 +245,7 @@ void Startup::InstallControlPack()
             auto import = [&](const std::string& file) {
                 Run("REG.EXE IMPORT ", file);
                 // A temporary file never outlives its import, also a failed one.
-                sys_.DeleteFile(file);
+                sys_.RemoveFile(file);
             };
             for (int i = 0; i < 2; ++i) {
                 if (u[i].empty() || Present(u[i]))

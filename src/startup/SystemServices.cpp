@@ -93,7 +93,7 @@ bool SystemServices::WriteTextFile(const std::string& path, const std::string& t
     return true;
 }
 
-bool SystemServices::DeleteFile(const std::string& path)
+bool SystemServices::RemoveFile(const std::string& path)
 {
     try {
         return api_.RemoveFile(path);

@@ -40,7 +40,7 @@ public:
     // touched). Throws when the file cannot be written; the old file stays then.
     bool WriteTextFile(const std::string& path, const std::string& text);
     // Deletes a file; false on failure.
-    bool DeleteFile(const std::string& path);
+    bool RemoveFile(const std::string& path);
 
     SystemApi& api() { return api_; }
     const ResourceLoader& resources() const { return resources_; }
