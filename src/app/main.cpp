@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));
 
     // The interface is German whatever the locale: Qt's own buttons too.
     QTranslator qtText;

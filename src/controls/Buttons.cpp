@@ -54,6 +54,10 @@ void ButtonBase::paintFace(bool down)
     QPainter p(this);
     const QRect r = rect();
     p.fillRect(r, BackColor());
+    if (latched() && !isDown()) {
+        // The classic look of a latched toggle: the face dotted with white.
+        p.fillRect(r, QBrush(QColor(255, 255, 255, 150), Qt::Dense4Pattern));
+    }
     drawBevel(p, r.adjusted(0, 0, -1, -1), down);
     QRect textRect = r.adjusted(3, 2, -3, -2);
     if (down)

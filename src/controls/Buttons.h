@@ -25,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
     // Drawn pressed (value on) or raised.
     virtual bool drawnDown() const { return isDown(); }
+    // Latched down by its value: drawn with the light checked pattern.
+    virtual bool latched() const { return false; }
     void paintFace(bool down);
 };
 
@@ -57,6 +59,7 @@ public:
 
 protected:
     bool drawnDown() const override { return value_ != 0 || isDown(); }
+    bool latched() const override { return value_ != 0; }
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -84,6 +87,7 @@ public:
 
 protected:
     bool drawnDown() const override { return value_ || isDown(); }
+    bool latched() const override { return value_; }
 
 private:
     bool value_ = false;
