@@ -145,7 +145,7 @@ void RegistryTest::damagedHive_data()
     QTest::newRow("cut within a quoted string") << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"x\"=\"unterminat") << "";
     QTest::newRow("cut within a hex list") << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"y\"=hex:01,02,\\\r\n  0") << "";
     QTest::newRow("cut within a header") << QByteArray("[HKEY_CURRENT_USER\\B") << "";
-    QTest::newRow("garbage bytes") << QByteArray("\x00\xff\xfe[]]][=\"\\\x01\x02\n@=\n\"=\"\n", 26) << "";
+    QTest::newRow("garbage bytes") << QByteArray("\x00\xff\xfe[]]][=\"\\\x01\x02\n@=\n\"=\"\n", 21) << "";
     QTest::newRow("bad dword, good value after")
         << QByteArray("[HKEY_CURRENT_USER\\B]\r\n\"d\"=dword:xyz\r\n\"ok\"=\"yes\"\r\n") << "yes";
     QTest::newRow("foreign root") << QByteArray("[HKEY_LOCAL_MACHINE\\B]\r\n\"ok\"=\"no\"\r\n") << "";
