@@ -3,6 +3,7 @@
 #include "platform/ResourceStore.h"
 #include "sound/ResSound.h"
 #include "sound/SdlWavePlayer.h"
+#include "startup/Startup.h"
 #include "window/MainWindow.h"
 #include "window/SettingsStore.h"
 
@@ -29,9 +30,14 @@ int main(int argc, char** argv)
     sw::ResSound sound(sw::EmbeddedResources::instance(), player, platform);
     sw::ClockRandom random(platform, static_cast<quint64>(platform.now().toMSecsSinceEpoch()));
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
-    sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings);
-    if (!window.Load())
-        return 0;
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    return app.exec();
+    // The environment checks and the control-pack installation come first;
+    // the window is loaded only when they let the program start.
+    return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
+        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
+                              sw::StartFlags{flags.AdminRights, flags.MachinePackFound});
+        if (!window.Load())
+            return 0;
+        QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+        return app.exec();
+    });
 }

@@ -15,7 +15,7 @@ read -r x y w h < <(geometry "$id")
 [ "$w $h" = "965 615" ] || fail "size $w x $h"
 [ "$x $y" = "32 32" ] || fail "position $x,$y"
 title=$(xdotool getwindowname "$id")
-[ "$title" = " Dr.Quendel's Silbenwerker (Hiragana/Katakana)  v1.30" ] || fail "caption '$title'"
+[ "$title" = " Dr.Quendel's Silbenwerker (Hiragana/Katakana)$START_MARKER  v1.30" ] || fail "caption '$title'"
 mkdir -p "$SHOTS"
 screenshot "$SHOTS/start-hiragana.png"
 echo "1 passed, 0 failed"

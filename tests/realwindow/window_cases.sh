@@ -8,7 +8,7 @@ source "$(dirname "$0")/xvfb_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 mkdir -p "$SHOTS"
 INI="$WORK/config/Quillmere.ini"
-CAPTION=" Dr.Quendel's Silbenwerker (Hiragana/Katakana)  v1.30"
+CAPTION=" Dr.Quendel's Silbenwerker (Hiragana/Katakana)$START_MARKER  v1.30"
 
 # close_app ID: Alt+F4 on the focused window; waits for the program to end.
 close_app() {

@@ -4,6 +4,9 @@ set -euo pipefail
 
 XVFB_PID=""
 APP_PID=""
+# Root installs the control pack machine-wide and gets this caption marker.
+START_MARKER=""
+[ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
 
 # start_xvfb WIDTHxHEIGHT: starts a server on a free display, exports DISPLAY.
 start_xvfb() {
@@ -21,6 +24,7 @@ start_xvfb() {
 # start_app: runs the program with its settings in $WORK/config.
 start_app() {
     export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
+    export SILBENWERKER_MACHINE_DIR="$WORK/machine"  # never the real machine registry
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     SDL_AUDIODRIVER=dummy "$BIN" "$@" >"$WORK/app.log" 2>&1 &
