@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A drill of 10 questions played with real mouse clicks: only row 10 is on,
+# so in Hiragana every question asks ん (entry 83) and the same cell answers
+# it. After the tenth answer, and not before, the result box appears.
+BIN=$1
+SHOTS=$2
+WORK=$(mktemp -d)
+source "$(dirname "$0")/xvfb_lib.sh"
+trap 'stop_all; rm -rf "$WORK"' EXIT
+
+mkdir -p "$WORK/config"
+{
+    echo "[Silbenwerker]"
+    echo "Info.Select=1"
+    echo "Set.NumOfQuest=10"
+    echo "Set.Romaji=1"
+    echo "Set.System=0"
+    echo "Set.Table=0"
+    echo "Set.Speech=1"
+    for i in $(seq 0 35); do
+        printf 'Select\\Row.%02d=%d\n' "$i" "$([ "$i" = 10 ] && echo 1 || echo 0)"
+    done
+} > "$WORK/config/Quillmere.ini"
+
+# Centre of a control in window pixels from its twips (15 per pixel at 96 dpi):
+# the main frame lies at 30,0.
+px() { echo $(( ($1 + $2 / 2) / 15 )); }
+# ckStart: training frame 90,3390, button 2790,750, 915 x 615.
+START_X=$(px $((30 + 90 + 2790)) 915)
+START_Y=$(px $((3390 + 750)) 615)
+# uc(83), row 10 column 3: frame fT1 at 4020,0, cell 2910,(210 + 10 x 510), 1110 x 495.
+CELL_X=$(px $((30 + 4020 + 2910)) 1110)
+CELL_Y=$(px $((210 + 10 * 510)) 495)
+
+start_xvfb 1280x1024
+start_app
+id=$(wait_window "Silbenwerker") || fail "window did not appear"
+sleep 0.5
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
+result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+
+click_at "$START_X" "$START_Y"
+for q in $(seq 9); do
+    click_at "$CELL_X" "$CELL_Y"
+done
+sleep 0.3
+[ -z "$(result_box)" ] || fail "result box after 9 answers"
+mkdir -p "$SHOTS"
+screenshot "$SHOTS/drill-running.png"
+click_at "$CELL_X" "$CELL_Y"
+box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
+screenshot "$SHOTS/drill-result.png"
+# No: the drill stays ended and the box goes.
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 100); do
+    [ -z "$(result_box)" ] && break
+    sleep 0.05
+done
+[ -z "$(result_box)" ] || fail "result box did not close"
+kill -0 "$APP_PID" 2>/dev/null || fail "program ended"
+echo "1 passed, 0 failed"
