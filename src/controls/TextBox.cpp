@@ -7,6 +7,22 @@
 
 namespace sw {
 
+namespace {
+
+// Keys that type a control character: Backspace, Enter, Escape.
+int controlCode(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent)
 {
     setFrame(true);
@@ -18,15 +34,15 @@ void TextBox::keyPressEvent(QKeyEvent* e)
     const QString t = e->text();
     // Only typed characters pass the filter; editing and navigation keys
     // (arrows, Delete, Home, Tab) are not characters and go straight on.
-    if (t.size() == 1 && (t[0].isPrint() || t[0] == QChar(8))) {
+    if (t.size() == 1 && t[0].isPrint()) {
         int code = t[0].unicode();
         emit KeyPress(code);
         if (code == 0)
             return;
-    } else if (e->key() == Qt::Key_Backspace) {
-        int code = 8;
-        emit KeyPress(code);
-        if (code == 0)
+    } else if (const int code = controlCode(e->key())) {
+        int key = code;
+        emit KeyPress(key);
+        if (key == 0)
             return;
     }
     QLineEdit::keyPressEvent(e);

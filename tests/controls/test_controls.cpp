@@ -84,15 +84,23 @@ private slots:
     void textBoxKeyFilterCanDiscard()
     {
         TextBox field;
-        connect(&field, &TextBox::KeyPress, &field, [](int& key) {
-            if (key != 8 && (key < '0' || key > '9'))
+        QList<int> refused;
+        connect(&field, &TextBox::KeyPress, &field, [&](int& key) {
+            if (key != 8 && (key < '0' || key > '9')) {
+                refused << key;
                 key = 0;
+            }
         });
         field.setMaxLength(3);
         QTest::keyClicks(&field, QStringLiteral("1a2b34"));
         QCOMPARE(field.Text(), QStringLiteral("123"));
         QTest::keyClick(&field, Qt::Key_Backspace);
         QCOMPARE(field.Text(), QStringLiteral("12"));
+        // Enter and Escape type control characters too; arrows type nothing.
+        QTest::keyClick(&field, Qt::Key_Return);
+        QTest::keyClick(&field, Qt::Key_Escape);
+        QTest::keyClick(&field, Qt::Key_Left);
+        QCOMPARE(refused, (QList<int>{'a', 'b', 13, 27}));
     }
 
     void twipsGeometry()
