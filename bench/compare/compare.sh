@@ -22,7 +22,8 @@ measure() {
     rm -rf "$WORK/home" && mkdir -p "$WORK/home"
     local t0 t1 pid peak
     t0=$(date +%s%N)
-    HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1 &
+    HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
+        SILBENWERKER_MACHINE_DIR="$WORK/machine" SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 400); do
         xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 && break

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QValidator>
 
 namespace sw {
 
@@ -21,12 +22,29 @@ int controlCode(int key)
     }
 }
 
+// Refuses user edits that would make the text longer than the limit. A
+// validator, unlike QLineEdit's own limit, leaves setText() alone.
+class LengthLimit final : public QValidator {
+public:
+    LengthLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
+    State validate(QString& input, int&) const override { return input.size() <= max_ ? Acceptable : Invalid; }
+
+private:
+    int max_;
+};
+
 } // namespace
 
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent)
 {
     setFrame(true);
     connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
+}
+
+void TextBox::setMaxLength(int n)
+{
+    delete validator();
+    setValidator(n > 0 ? new LengthLimit(n, this) : nullptr);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e)

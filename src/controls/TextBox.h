@@ -15,7 +15,9 @@ public:
 
     QString Text() const { return text(); }
     void setText(const QString& t) { QLineEdit::setText(t); }
-    void setMaxLength(int n) { QLineEdit::setMaxLength(n); }
+    // Limits what the user types or pastes; text set by the program may be
+    // longer (the validation writes "1000" into a 3-character field).
+    void setMaxLength(int n);
     void SelectAll() { selectAll(); }
 
 signals:

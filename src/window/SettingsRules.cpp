@@ -86,9 +86,9 @@ int Speech(const QString& setSpeech)
 
 QString NumOfQuest(const QString& setNumOfQuest)
 {
-    // The field holds up to three digits (or nothing); anything else was never
-    // written by the program.
-    if (setNumOfQuest.size() > 3)
+    // The field holds up to three typed digits, or "1000" after its
+    // validation, or nothing; anything else was never written by the program.
+    if (setNumOfQuest.size() > 4)
         return QStringLiteral("100");
     for (const QChar c : setNumOfQuest)
         if (c < u'0' || c > u'9')

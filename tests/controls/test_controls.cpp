@@ -101,6 +101,9 @@ private slots:
         QTest::keyClick(&field, Qt::Key_Escape);
         QTest::keyClick(&field, Qt::Key_Left);
         QCOMPARE(refused, (QList<int>{'a', 'b', 13, 27}));
+        // The limit binds the user, not the program.
+        field.setText(QStringLiteral("1000"));
+        QCOMPARE(field.Text(), QStringLiteral("1000"));
     }
 
     void twipsGeometry()

@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("speech 7 is nonsense: default") << "Set.Speech" << "7" << "snd" << "1";
         QTest::newRow("speech word: no number is 0") << "Set.Speech" << "aus" << "snd" << "0";
         QTest::newRow("questions copied") << "Set.NumOfQuest" << "5" << "max" << "5";
+        QTest::newRow("questions 1000") << "Set.NumOfQuest" << "1000" << "max" << "1000";
         QTest::newRow("questions empty") << "Set.NumOfQuest" << "" << "max" << "";
         QTest::newRow("questions nonsense: default") << "Set.NumOfQuest" << "abc" << "max" << "100";
         QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
