@@ -32,6 +32,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long status = sw::ImportRegText(storage, raw);
     SW_FUZZ_CHECK(status == sw::kRegOk || status == sw::kRegInvalidParameter);
 
+    // The file's last entry has its effect: nothing after it can undo it.
+    const auto ops = sw::ParseRegText(raw, true);
+    if (ops && !ops->empty() && status == sw::kRegOk) {
+        const sw::RegOp& last = ops->back();
+        std::string path;
+        for (const std::string& part : last.path)
+            path += (path.empty() ? "" : "\\") + part;
+        sw::HiveRegistry reg(storage);
+        sw::RegKey key = 0;
+        const long opened = reg.OpenKey(last.root, path, &key);
+        std::uint32_t type = 0, length = 0;
+        const bool has = opened == sw::kRegOk && reg.QueryValue(key, last.name, &type, nullptr, &length) == sw::kRegOk;
+        switch (last.kind) {
+        case sw::RegOp::AddKey: SW_FUZZ_CHECK(opened == sw::kRegOk); break;
+        case sw::RegOp::RemoveKey: SW_FUZZ_CHECK(last.path.empty() || opened != sw::kRegOk); break;
+        case sw::RegOp::RemoveValue: SW_FUZZ_CHECK(!has); break;
+        case sw::RegOp::SetValue: {
+            SW_FUZZ_CHECK(has && type == last.data.type);
+            std::string bytes(length, '\0');
+            SW_FUZZ_CHECK(reg.QueryValue(key, last.name, &type, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                         &length) == sw::kRegOk);
+            SW_FUZZ_CHECK(bytes == last.data.bytes);
+            break;
+        }
+        }
+        if (opened == sw::kRegOk)
+            reg.CloseKey(key);
+    }
+
     // What was stored loads back to the same hive: no load and save cycle
     // changes or drops anything.
     for (const auto& [hive, text] : storage.text) {

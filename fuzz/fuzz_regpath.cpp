@@ -68,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever was written reads back as written, or not at all.
     if (IsUtf8(input))
         SW_FUZZ_CHECK(read.isEmpty() || (read.kind() == sw::RegValue::Kind::Text && read.text() == stored));
+    // Under the two roots the program writes to, a key path the platform
+    // accepts always stores the text. Key and value names with line breaks
+    // do not survive the hive file (known; the program makes none).
+    const sw::RegPath p = sw::SplitRegPath(path);
+    if (IsUtf8(input) && (p.root == sw::kHkeyCurrentUser || p.root == sw::kHkeyLocalMachine) &&
+        (p.keyPath.empty() || p.keyPath[0] != '\\') && (p.keyPath + p.valueName).find_first_of("\r\n") == std::string::npos)
+        SW_FUZZ_CHECK(read.kind() == sw::RegValue::Kind::Text);
 
     const sw::RegValue deleted = sw::RegRead(reg, path, sw::kRegDeleteValue);
     SW_FUZZ_CHECK(reg.OpenHandles() == 0);
