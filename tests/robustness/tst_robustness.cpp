@@ -131,14 +131,19 @@ public:
         dup2(file_.handle(), 1);
         dup2(file_.handle(), 2);
     }
+    // A failed check returns early: the terminal gets its output back.
+    ~CapturedOutput() { finish(); }
     QByteArray finish()
     {
+        if (out_ < 0)
+            return {};
         std::fflush(stdout);
         std::fflush(stderr);
         dup2(out_, 1);
         dup2(err_, 2);
         close(out_);
         close(err_);
+        out_ = err_ = -1;
         file_.seek(0);
         return file_.readAll();
     }
@@ -208,12 +213,13 @@ void RobustnessTest::settingsFile()
     }
 
     {
+        CapturedOutput output;
         IniWindow iw(dir.path());
         QVERIFY(iw.w->Load());
-        QVERIFY(iw.fx.dialogs.shown.isEmpty());
         QCOMPARE(iw.w->form.tMax->Text(), numOfQuest);
         iw.w->close();
         QVERIFY(iw.fx.dialogs.shown.isEmpty());
+        QCOMPARE(output.finish(), QByteArray());
     }
 
     if (isDirectory) {
@@ -264,6 +270,7 @@ void RobustnessTest::failedSave()
     else
         fill(dir);
 
+    CapturedOutput output;
     {
         IniWindow iw(dir);
         QVERIFY(iw.w->Load());
@@ -274,6 +281,7 @@ void RobustnessTest::failedSave()
     }
     HiveRegistry reg(hives);
     RegWrite(reg, R"(HKLM\Software\Classes\.!Check)", "probe");
+    QCOMPARE(output.finish(), QByteArray());
     QCOMPARE(RegRead(reg, R"(HKLM\Software\Classes\.!Check)").describe(), "Empty"s);
     QCOMPARE(RegRead(reg, R"(HKLM\Software\Classes\.!Check)", kRegDeleteValue).describe(), "Boolean:false"s);
     QCOMPARE(reg.OpenHandles(), std::size_t(0));
