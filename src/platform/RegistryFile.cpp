@@ -211,6 +211,13 @@ std::optional<std::string> ParseQuoted(std::string_view s, std::size_t& i)
     return std::nullopt;
 }
 
+// A line break in a key or value name would split its line of the hive file
+// and could forge a key header; the file cannot carry such a name.
+bool Storable(std::string_view name)
+{
+    return name.find_first_of("\r\n") == std::string_view::npos;
+}
+
 std::string Quote(std::string_view s)
 {
     std::string out = "\"";
@@ -862,7 +869,7 @@ long HiveRegistry::OpenKey(RegKey key, const std::string& subKey, RegKey* result
 
 long HiveRegistry::CreateKey(RegKey key, const std::string& subKey, RegKey* result)
 {
-    if (!result)
+    if (!result || !Storable(subKey))
         return kRegInvalidParameter;
     Handle h;
     if (!Resolve(key, &h))
@@ -931,7 +938,7 @@ long HiveRegistry::SetValue(RegKey key, const std::string& name, std::uint32_t t
     Handle h;
     if (!Resolve(key, &h))
         return kRegInvalidHandle;
-    if (size && !data)
+    if ((size && !data) || !Storable(name))
         return kRegInvalidParameter;
     RegOp op;
     op.kind = RegOp::SetValue;

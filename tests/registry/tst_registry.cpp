@@ -47,6 +47,7 @@ private slots:
     void table_data();
     void table();
     void hiveFileFormat();
+    void namesWithLineBreaksAreRefused();
     void valuesSurviveTheFile_data();
     void valuesSurviveTheFile();
     void damagedHive_data();
@@ -89,6 +90,19 @@ void RegistryTest::hiveFileFormat()
     const std::string user = ReadFile(h.storage.FileOf(HiveId::User));
     QVERIFY(user.find("\"Name \\\"q\\\"\"=\"v\"") != std::string::npos);
     QVERIFY(machine.find("HKEY_CURRENT_USER") == std::string::npos);
+}
+
+// A name with a line break must not split the file into a forged key.
+void RegistryTest::namesWithLineBreaksAreRefused()
+{
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\A\Kept)", "1");
+    RegWrite(h.api, "HKCU\\Software\\a\n[HKEY_CURRENT_USER\\Evil]\\Name", "x");
+    RegWrite(h.api, "HKCU\\Software\\A\\Bad\r\nName", "y");
+    const std::string user = ReadFile(h.storage.FileOf(HiveId::User));
+    QVERIFY(user.find("Evil") == std::string::npos);
+    QVERIFY(user.find("Bad") == std::string::npos);
+    QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\Kept)", 0).text(), std::string("1"));
 }
 
 void RegistryTest::valuesSurviveTheFile_data()
