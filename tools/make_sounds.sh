@@ -200,8 +200,8 @@ finish "$tmp/m.wav" POLLUX 2.0
 # ones dying sooner (log fades decay exponentially).
 parts=()
 i=0
-for spec in "220 1 9" "440 0.6 6" "607 0.7 5" "1188 0.35 3" "1965 0.2 1.5"; do
-  read -r hz gain decay <<<"$spec"
+for partial in "220 1 9" "440 0.6 6" "607 0.7 5" "1188 0.35 3" "1965 0.2 1.5"; do
+  read -r hz gain decay <<<"$partial"
   gen "$tmp/t$i.wav" 48000 1 synth "$decay" sine "$hz" vol "$gain" fade l 0.002 "$decay" "$decay" pad 0 9
   parts+=(-v 0.35 "$tmp/t$i.wav")
   i=$((i + 1))
