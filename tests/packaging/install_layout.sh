@@ -16,6 +16,13 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 [ -x "$root/usr/bin/silbenwerker" ] || bad "usr/bin/silbenwerker missing or not executable"
+# The tools live beside the real program, not on PATH, where wine's regsvr32 may stand.
+private=$root/usr/libexec/silbenwerker
+[ "$(readlink -f "$root/usr/bin/silbenwerker")" = "$private/silbenwerker" ] || bad "usr/bin/silbenwerker does not lead to $private"
+for tool in regsvr32 reg; do
+  [ -x "$private/$tool" ] || bad "$tool missing beside the program"
+  [ -e "$root/usr/bin/$tool" ] && bad "$tool installed on PATH"
+done
 desktop=$share/applications/$id.desktop
 [ -f "$desktop" ] || bad "desktop entry missing"
 [ -f "$share/metainfo/$id.metainfo.xml" ] || bad "metainfo missing"
