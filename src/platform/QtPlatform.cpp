@@ -55,7 +55,8 @@ QString QtPlatform::settingsDir() const
 MsgResult QtDialogs::MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                             MsgResult defaultButton)
 {
-    QMessageBox box;
+    // Over the window that asks, where there is one.
+    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {
