@@ -88,7 +88,9 @@ void TextBox::paintEvent(QPaintEvent* e)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, BackColor());
-    pal.setColor(QPalette::Text, ForeColor());
+    pal.setColor(QPalette::Active, QPalette::Text, ForeColor());
+    pal.setColor(QPalette::Inactive, QPalette::Text, ForeColor());
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
     if (palette() != pal)
         setPalette(pal);
     QLineEdit::paintEvent(e);
