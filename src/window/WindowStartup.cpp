@@ -173,13 +173,12 @@ void WindowStartup::RestoreSettings()
 
 void WindowStartup::Unload()
 {
-    const int tx = w_.TwipsPerPixelX;
-    const int ty = w_.TwipsPerPixelY;
     if (!w_.NetbookMode) {
         if (w_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             w_.showNormal();
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Top"), shortest(w_.y() * ty / double(ty)));
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Left"), shortest(w_.x() * tx / double(tx)));
+        // The stored position is in pixels.
+        settings_.SaveSetting(kApp, QStringLiteral("Win.Top"), shortest(w_.y()));
+        settings_.SaveSetting(kApp, QStringLiteral("Win.Left"), shortest(w_.x()));
     }
     w_.hide();
     s_.platform.processEvents();
