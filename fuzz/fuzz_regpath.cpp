@@ -13,14 +13,7 @@
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
+using sw::TrimBlanks;
 
 // Key path and value name put back together give the rest after the root.
 void CheckSplit(std::string_view path)

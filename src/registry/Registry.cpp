@@ -6,8 +6,6 @@
 
 namespace sw {
 
-namespace {
-
 std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && s.front() == ' ')
@@ -16,6 +14,8 @@ std::string_view TrimBlanks(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
+
+namespace {
 
 std::string Upper(std::string_view s)
 {

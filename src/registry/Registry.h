@@ -53,6 +53,9 @@ struct RegPath {
 };
 
 // Root name (any case, surrounding blanks ignored) to its key; 0 if unknown.
+// The text without its leading and trailing blanks (spaces only).
+std::string_view TrimBlanks(std::string_view s);
+
 RegKey RegRoot(std::string_view name);
 // "ROOT\key\path\value"; see the rules in Registry.cpp.
 RegPath SplitRegPath(std::string_view path);

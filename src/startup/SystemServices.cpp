@@ -1,16 +1,10 @@
 #include "SystemServices.h"
 
+#include "registry/Registry.h"
+
 #include <stdexcept>
 
 namespace sw {
-
-std::string TrimBlanks(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 float SystemServices::WinVersion()
 {
@@ -39,7 +33,7 @@ double SystemServices::FileExist(const std::string& path)
 std::string SystemServices::WinDir()
 {
     const char sep = api_.Separator();
-    std::string dir = TrimBlanks(api_.GetEnv("WINDIR").value_or(""));
+    std::string dir(TrimBlanks(api_.GetEnv("WINDIR").value_or("")));
     if (dir.empty() || dir.back() != sep)
         dir += sep;
     return dir;
@@ -47,7 +41,7 @@ std::string SystemServices::WinDir()
 
 std::string SystemServices::SysDir()
 {
-    std::string os = TrimBlanks(api_.GetEnv("OS").value_or(""));
+    std::string os(TrimBlanks(api_.GetEnv("OS").value_or("")));
     for (char& c : os)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');

@@ -50,6 +50,4 @@ private:
     ResourceLoader resources_;
 };
 
-std::string TrimBlanks(const std::string& s);
-
 } // namespace sw
