@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(l->Caption(), text);
         QTEST(l->FontSize(), "size");
         QTEST(l->FontName(), "font");
-        QCOMPARE(fx->view().ChrOffsetY, offset);
+        QCOMPARE(fx->view().panel().ChrOffsetY, offset);
         QVERIFY(l->Visible());
         const QRect frame = fx->c().fChr->rect();
         const QRect g = l->geometry();
