@@ -48,8 +48,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       TwipsPerPixelY(measuredY(services.platform)),
       form(this),
       view(form.chart, chart, services.sound, [this] { return isVisible(); }),
-      drill(form.training, form.chart, view, chart, services.sound, services.dialogs, services.platform,
-            services.random)
+      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random)
 {
     FontMap::registerFonts();
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -61,6 +60,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setWindowIcon(ProgramIcon());
     view.connectControls();
     drill.connectControls();
+    connect(&view, &ChartView::CellClick, &drill, &Drill::uc_Click);
     connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
     connect(form.cMin, &ButtonBase::Click, this, &QWidget::showMinimized);
     qApp->installEventFilter(this);
