@@ -40,6 +40,14 @@ void CharPanel::ulChr_Change()
     c_.ulChr->move(Twips::toPxX(left), Twips::toPxY(top));
 }
 
+void CharPanel::fillEmpty(const QString& sample)
+{
+    if (!c_.ulChr->Caption().isEmpty())
+        return;
+    c_.ulChr->setFontSize(128);
+    c_.ulChr->setCaption(sample);
+}
+
 void CharPanel::showHint(const QString& text)
 {
     c_.lHinweis->setCaption(text);

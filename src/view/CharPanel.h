@@ -17,6 +17,9 @@ public:
     void SetChar(const QString& Text, bool romajiView, const QString& kanaFontName);
     // Centres the label after each change of its caption.
     void ulChr_Change();
+    QString text() const { return c_.ulChr->Caption(); }
+    // An empty panel gets sample at 128 pt, to show a new font with.
+    void fillEmpty(const QString& sample);
 
     void showHint(const QString& text);
     void showHint();

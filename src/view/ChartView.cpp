@@ -97,11 +97,8 @@ void ChartView::SetRoma() { fill(Fill::Roma); }
 void ChartView::SetFont()
 {
     if (romajiView()) {
-        if (c_.ulChr->Caption().isEmpty()) {
-            c_.ulChr->setFontSize(128);
-            c_.ulChr->setCaption(hiraganaSelected() ? chart_.hira(65) : chart_.kata(65));
-        }
-        SetChar(c_.ulChr->Caption());
+        panel_.fillEmpty(hiraganaSelected() ? chart_.hira(65) : chart_.kata(65));
+        SetChar(panel_.text());
     } else if (hiraganaSelected()) {
         SetHira();
     } else {
