@@ -21,6 +21,7 @@ case "$CASE" in
 1920x1080-qt2)      expect="1.75 1689x1076 56,56" ;;
 2560x1440-xft192)   expect="2 1930x1230 64,64" ;;
 1366x768-xft120)    expect="1 965x615 32,32" ;;        # 614 high at 1.25
+1280x600-xft120)    expect="netbook" ;;            # back to 1 for the netbook layout
 1023x768-xft120)    expect="message" ;;
 *) fail "unknown case $CASE" ;;
 esac
@@ -41,6 +42,16 @@ if [ "$expect" = message ]; then
     wait "$APP_PID" 2>/dev/null || true
     APP_PID=""
     [ -f "$INI" ] && fail "settings written"
+    echo "1 passed, 0 failed"
+    exit 0
+fi
+
+if [ "$expect" = netbook ]; then
+    id=$(wait_window "Netbook Mode") || fail "no netbook window"
+    read -r x y w h < <(geometry "$id")
+    [ "$x $y ${w}x$h" = "0 0 $screen" ] || fail "geometry $x $y ${w}x$h"
+    sleep 0.4
+    screenshot "$SHOTS/scaled-$CASE.png"
     echo "1 passed, 0 failed"
     exit 0
 fi
