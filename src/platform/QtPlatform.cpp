@@ -35,6 +35,28 @@ QSize QtPlatform::screenSize() const
     return s ? s->size() : QSize(1024, 768);
 }
 
+double QtPlatform::screenScale() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->devicePixelRatio() : 1.0;
+}
+
+QSize QtPlatform::screenDevicePixels() const
+{
+    // Qt gives the size in window pixels rounded from the device pixels;
+    // scaling back is exact at scale 1 and within a pixel otherwise.
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size() * s->devicePixelRatio() : QSize(1024, 768);
+}
+
+QList<QRect> QtPlatform::screenAreas() const
+{
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas << s->geometry();
+    return areas;
+}
+
 double QtPlatform::logicalDpiX() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();

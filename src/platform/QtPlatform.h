@@ -12,6 +12,9 @@ public:
     void processEvents() override;
     void beep() override;
     QSize screenSize() const override;
+    double screenScale() const override;
+    QSize screenDevicePixels() const override;
+    QList<QRect> screenAreas() const override;
     double logicalDpiX() const override;
     double logicalDpiY() const override;
     QString settingsDir() const override;

@@ -58,6 +58,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     setWindowIcon(ProgramIcon());
+    SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();
     connect(&view, &ChartView::CellClick, &drill, &Drill::uc_Click);
@@ -126,8 +127,10 @@ void MainWindow::resizeEvent(QResizeEvent* e)
 void MainWindow::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
+        KeepFixedBorder(this);
         Form_Resize(*this);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

@@ -2,6 +2,7 @@
 #include "window/Chrome.h"
 #include "window/Keyboard.h"
 #include "window/ProgVersion.h"
+#include "window/ScreenFit.h"
 #include "window/WindowStartup.h"
 
 #include <QApplication>
@@ -91,7 +92,8 @@ private slots:
         QTest::newRow("questions nonsense: default") << "Set.NumOfQuest" << "abc" << "max" << "100";
         QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
         QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
-        QTest::newRow("left far off-screen kept") << "Win.Left" << "-3000" << "x" << "-3000";
+        QTest::newRow("left partly off-screen kept") << "Win.Left" << "-500" << "x" << "-500";
+        QTest::newRow("left wholly off-screen: back on it") << "Win.Left" << "-3000" << "x" << "0";
         QTest::newRow("left absurd: default") << "Win.Left" << "1e300" << "x" << "32";
         QTest::newRow("hint shown: any text") << "Info.Select" << "x" << "hint" << "1";
         QTest::newRow("row off") << "Row.03" << "0" << "row3" << "0";
@@ -188,6 +190,147 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("  Vielen Dank! "));
         QVERIFY(fx->sound.calls.isEmpty());
         QVERIFY(fx->settings.values.isEmpty());
+    }
+
+    // The scale is chosen in device pixels: the desktop's own where the
+    // window fits, else the largest quarter step below it that fits.
+    void fitScreen_data()
+    {
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<double>("desktop");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("tooSmall");
+        QTest::addColumn<bool>("netbook");
+        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false;
+        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false;
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false;
+        QTest::newRow("1920x1080 at 2: 1.75") << QSize(1920, 1080) << 2.0 << 1.75 << false << false;
+        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false;
+        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false;
+        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false;
+        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false;
+        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false;
+        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false;
+        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false;
+        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true;
+        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true;
+        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false;
+        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false;
+    }
+    void fitScreen()
+    {
+        QFETCH(QSize, device);
+        QFETCH(double, desktop);
+        const ScreenFit fit = FitScreen(device, desktop);
+        QTEST(fit.scale, "scale");
+        QTEST(fit.tooSmall, "tooSmall");
+        QTEST(fit.netbook, "netbook");
+    }
+
+    // The start-up measures device pixels and lays out in window pixels.
+    void screenCheckCountsDevicePixels_data()
+    {
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("1920x1080 at 1.75") << QSize(1920, 1080) << 1.75 << "normal";
+        QTest::newRow("1366x768 at 1") << QSize(1366, 768) << 1.0 << "normal";
+        QTest::newRow("1024x600 at 1") << QSize(1024, 600) << 1.0 << "netbook";
+        QTest::newRow("1023x768 at 1.25") << QSize(1023, 768) << 1.25
+                                          << "  Ursache:   Die Bildschirmauflösung 1023x768 ist zu gering.  ";
+    }
+    void screenCheckCountsDevicePixels()
+    {
+        QFETCH(QSize, device);
+        QFETCH(double, scale);
+        QFETCH(QString, outcome);
+        fx->platform.screen = device;
+        fx->platform.scale = scale;
+        MainWindow& w = fx->create();
+        const bool started = w.Load();
+        if (outcome == "normal" || outcome == "netbook") {
+            QVERIFY(started);
+            QVERIFY(fx->dialogs.shown.isEmpty());
+            QCOMPARE(w.NetbookMode, outcome == "netbook");
+            if (outcome == "normal")
+                QCOMPARE(QRect(w.pos(), w.size()), QRect(32, 32, 965, 615));
+        } else {
+            QVERIFY(!started);
+            QCOMPARE(fx->dialogs.shown.size(), 1);
+            QCOMPARE(fx->dialogs.shown[0].text.split("\r\n").value(1), outcome);
+        }
+    }
+
+    void keepOnScreen_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QPoint>("placed");
+        const QList<QRect> one{QRect(0, 0, 1280, 1024)};
+        const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+        QTest::newRow("on screen") << QPoint(32, 32) << one << QPoint(32, 32);
+        QTest::newRow("partly off: kept") << QPoint(-500, 900) << one << QPoint(-500, 900);
+        QTest::newRow("one pixel on: kept") << QPoint(1279, 100) << one << QPoint(1279, 100);
+        QTest::newRow("off to the left") << QPoint(-3000, 100) << one << QPoint(0, 100);
+        QTest::newRow("off to the lower right") << QPoint(3000, 2000) << one << QPoint(315, 409);
+        QTest::newRow("on the second screen") << QPoint(2500, 300) << two << QPoint(2500, 300);
+        QTest::newRow("right of the second screen") << QPoint(5000, 300) << two << QPoint(2235, 300);
+        QTest::newRow("above the first") << QPoint(100, -2000) << two << QPoint(100, 0);
+        QTest::newRow("unplugged monitor") << QPoint(1500, 200) << one << QPoint(315, 200);
+        QTest::newRow("no screen known") << QPoint(-3000, 0) << QList<QRect>{} << QPoint(-3000, 0);
+    }
+    void keepOnScreen()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QList<QRect>, screens);
+        QTEST(KeepOnScreen(stored, QSize(965, 615), screens), "placed");
+    }
+
+    // A fixed border: the user cannot resize the normal layout, the program
+    // and a maximize still can; the netbook layout has no border at all.
+    void fixedBorder()
+    {
+        MainWindow& w = fx->load();
+        QCOMPARE(w.minimumSize(), QSize(965, 615));
+        QCOMPARE(w.maximumSize(), QSize(965, 615));
+        QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
+        w.showMaximized();
+        QTRY_VERIFY(w.windowState() & Qt::WindowMaximized);
+        QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        w.showNormal();
+        QTRY_VERIFY(!(w.windowState() & Qt::WindowMaximized));
+        QCOMPARE(w.maximumSize(), QSize(965, 615));
+        QCOMPARE(w.size(), QSize(965, 615));
+
+        WindowFixture netbook;
+        netbook.platform.screen = QSize(1024, 600);
+        MainWindow& n = netbook.load();
+        QVERIFY(n.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(n.size(), QSize(1024, 600));
+        QCOMPARE(n.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // Closing from another state stores the normal window's corner.
+    void closeStoresTheNormalPosition_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximized") << int(Qt::WindowMaximized);
+        QTest::newRow("minimized") << int(Qt::WindowMinimized);
+    }
+    void closeStoresTheNormalPosition()
+    {
+        QFETCH(int, state);
+        fx->settings.values.insert(kApp + "Win.Left", "200");
+        fx->settings.values.insert(kApp + "Win.Top", "150");
+        MainWindow& w = fx->load();
+        QCOMPARE(w.pos(), QPoint(200, 150));
+        w.setWindowState(Qt::WindowStates(state));
+        QTRY_VERIFY(w.windowState() & Qt::WindowStates(state));
+        if (state == Qt::WindowMaximized)
+            QTRY_COMPARE(w.pos(), QPoint(0, 0));
+        w.close();
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Left"), QStringLiteral("200"));
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Top"), QStringLiteral("150"));
     }
 
     void netbookLayout_data()
@@ -371,16 +514,20 @@ private slots:
         box.setCurrentX(15);
         box.setCurrentY(390 * 15);
         PrintRotated(&box, QStringLiteral("Silbenwerker"), 90);
-        // Ink runs upwards from the bottom, within the strip's width.
-        int inkTop = 400, inkBottom = -1;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 30; ++x)
-                if (qGray(box.image().pixel(x, y)) < 128) {
+        // Ink runs upwards from the bottom, within the strip's width; the
+        // drawing has the screen's own resolution (sharp when scaled).
+        const QImage& img = box.image();
+        const qreal ratio = box.devicePixelRatioF();
+        QCOMPARE(img.size(), (QSizeF(30, 400) * ratio).toSize());
+        int inkTop = img.height(), inkBottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
                     inkTop = std::min(inkTop, y);
                     inkBottom = std::max(inkBottom, y);
                 }
-        QVERIFY(inkBottom <= 390 && inkBottom > 370);
-        QVERIFY(inkBottom - inkTop > 50);
+        QVERIFY(inkBottom <= 390 * ratio && inkBottom > 370 * ratio);
+        QVERIFY(inkBottom - inkTop > 50 * ratio);
         PrintRotated(nullptr, QStringLiteral("x"), 90);  // silently nothing
     }
 
