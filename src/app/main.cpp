@@ -14,8 +14,6 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Also the class of the window's WM_CLASS, which the desktop entry's
-    // StartupWMClass names, so docks group the window with its menu entry.
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));
