@@ -5,6 +5,7 @@
 #include "drill/Drill.h"
 #include "view/ChartView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -58,6 +59,9 @@ protected:
 private:
     void Unload();
     bool unloaded_ = false;
+    // The key press being handed from control to parent, and its last stop.
+    const QEvent* keyInFlight_ = nullptr;
+    QPointer<QWidget> keyStop_;
 };
 
 } // namespace sw
