@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "controls/FontMap.h"
+#include "platform/QtPlatform.h"
 #include "window/Chrome.h"
 #include "window/Keyboard.h"
 #include "window/ProgVersion.h"
@@ -12,6 +13,7 @@
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTest>
 
 using namespace sw;
@@ -455,6 +457,48 @@ private slots:
                                                   .arg(shapes[i].first, shapes[j].first)
                                                   .arg(d)));
             }
+    }
+
+    // Boxes open centred over the program's window, also when another
+    // window is active or none is (right after a box closed).
+    void boxesCentredOverOwner()
+    {
+        QWidget owner;
+        owner.setGeometry(40, 30, 700, 500);  // on the 800 x 600 offscreen screen
+        owner.show();
+        QWidget other;
+        other.setGeometry(580, 480, 200, 100);
+        other.show();
+        other.activateWindow();
+        QtDialogs dialogs;
+        dialogs.setOwner(&owner);
+        QList<QRect> seen;
+        for (int box = 0; box < 2; ++box) {
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                seen.append(modal->geometry());
+                modal->close();
+            });
+            dialogs.MsgBox(box == 0 ? HelpText() : QStringLiteral("  kurz  "), QStringLiteral(" HINWEIS:"),
+                           MsgIcon::Information, box == 0 ? MsgButtons::Ok : MsgButtons::YesNo, MsgResult::No);
+        }
+        QCOMPARE(seen.size(), 2);
+        for (const QRect& r : seen) {
+            const QPoint d = r.center() - owner.geometry().center();  // the frames may differ
+            QVERIFY2(std::abs(d.x()) <= 3 && std::abs(d.y()) <= 3,
+                     qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        }
+        // A hidden owner (the window parked during start-up) is no place.
+        owner.hide();
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            QVERIFY(modal->parentWidget() == nullptr);
+            modal->close();
+        });
+        dialogs.MsgBox(QStringLiteral("  x  "), QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok,
+                       MsgResult::Ok);
     }
 
     void progVersion_data()
