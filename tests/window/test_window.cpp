@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -23,6 +24,19 @@ namespace {
 
 const QString kApp = QStringLiteral("Silbenwerker/");
 const QString kSel = QStringLiteral("Silbenwerker\\Select/");
+
+// How far the image's pixels lie from the background, summed.
+double inkOf(const QImage& img, const QColor& background)
+{
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            sum += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue());
+        }
+    return sum;
+}
 
 // A few kana drawn large in black on white, as grey levels.
 QImage kanaShape(QFont font)
@@ -499,6 +513,44 @@ private slots:
         });
         dialogs.MsgBox(QStringLiteral("  x  "), QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok,
                        MsgResult::Ok);
+    }
+
+    // Bold captions are drawn bold: clearly more ink than the regular
+    // weight, upright and in the rotated caption of the netbook layout.
+    void boldIsBold()
+    {
+        FontMap::registerFonts();
+        QCOMPARE(QFontInfo(FontMap::font(QStringLiteral("Tahoma"), 9, true)).family(), QStringLiteral("Tahoma"));
+        const QString text = QStringLiteral("Abzufragende Zeichen: 100 Tabelle 1");
+        double ink[2][2] = {};  // [rotated][bold]
+        for (int bold = 0; bold < 2; ++bold) {
+            QImage upright(400, 30, QImage::Format_ARGB32_Premultiplied);
+            upright.fill(Qt::white);
+            QPainter p(&upright);
+            p.setFont(FontMap::font(QStringLiteral("Tahoma"), 9, bold == 1));
+            p.setPen(Qt::black);
+            p.drawText(5, 20, text);
+            p.end();
+            ink[0][bold] = inkOf(upright, Qt::white);
+
+            PictureBox cap;
+            cap.resize(24, 400);
+            cap.setBackColor(QColor(48, 140, 198));
+            cap.setForeColor(Qt::white);
+            cap.setFontName(QStringLiteral("Tahoma"));
+            cap.setFontSize(9);
+            cap.setFontBold(bold == 1);
+            cap.Cls();
+            cap.setCurrentX(15);
+            cap.setCurrentY(390 * 15);
+            PrintRotated(&cap, text, 90);
+            ink[1][bold] = inkOf(cap.image(), QColor(48, 140, 198));
+        }
+        for (int rotated = 0; rotated < 2; ++rotated) {
+            QVERIFY(ink[rotated][0] > 0);
+            const double ratio = ink[rotated][1] / ink[rotated][0];
+            QVERIFY2(ratio > 1.25, qPrintable(QStringLiteral("rotated %1: bold has %2 times the ink").arg(rotated).arg(ratio)));
+        }
     }
 
     void progVersion_data()
