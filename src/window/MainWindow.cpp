@@ -40,6 +40,11 @@ int measuredY(Platform& p)
 
 } // namespace
 
+FontsRegistered::FontsRegistered()
+{
+    FontMap::registerFonts();
+}
+
 MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags flags)
     : QWidget(nullptr),
       s_(services),
@@ -52,7 +57,6 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       drill(form.training, form.chart, view, chart, services.sound, services.dialogs, services.platform,
             services.random)
 {
-    FontMap::registerFonts();
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 71));

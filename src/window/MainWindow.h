@@ -20,9 +20,16 @@ struct StartFlags {
     bool MachinePackFound = false;
 };
 
+// Registers the bundled fonts; a base of the window, so that it runs before
+// the controls are built: a control that lays out its text at once (the
+// count field's "100") would otherwise keep a stand-in face.
+struct FontsRegistered {
+    FontsRegistered();
+};
+
 // frmMain: the program's only window. It owns the controls and the state
 // and wires the subsystems together; their handlers live in their folders.
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
     MainWindow(Services services, SettingsStore& settings, StartFlags flags = {});
