@@ -553,6 +553,20 @@ private slots:
         }
     }
 
+    // The count field lays out its start text while the window is built; in
+    // a fresh process (ctest runs this case alone too) that text must come
+    // out in the face later typing gets, not a stand-in of the moment.
+    void countFieldStartFace()
+    {
+        MainWindow& w = fx->load();
+        TextBox* field = w.form.tMax;
+        field->clearFocus();
+        const QImage atStart = field->grab().toImage();
+        field->setText(QString());
+        field->setText(QStringLiteral("100"));
+        QCOMPARE(field->grab().toImage(), atStart);
+    }
+
     void progVersion_data()
     {
         QTest::addColumn<int>("minor");
