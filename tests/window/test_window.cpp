@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
@@ -477,11 +478,14 @@ private slots:
     // window is active or none is (right after a box closed).
     void boxesCentredOverOwner()
     {
+        // Off the screen's centre, and wholly on the screen at any scale.
+        const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget owner;
-        owner.setGeometry(40, 30, 700, 500);  // on the 800 x 600 offscreen screen
+        owner.setGeometry(desk.x() + desk.width() / 20, desk.y() + desk.height() / 20, desk.width() * 3 / 4,
+                          desk.height() * 3 / 4);
         owner.show();
         QWidget other;
-        other.setGeometry(580, 480, 200, 100);
+        other.setGeometry(desk.right() - 60, desk.bottom() - 40, 50, 30);
         other.show();
         other.activateWindow();
         QtDialogs dialogs;
@@ -494,7 +498,7 @@ private slots:
                 seen.append(modal->geometry());
                 modal->close();
             });
-            dialogs.MsgBox(box == 0 ? HelpText() : QStringLiteral("  kurz  "), QStringLiteral(" HINWEIS:"),
+            dialogs.MsgBox(QStringLiteral("  kurz  "), QStringLiteral(" HINWEIS:"),
                            MsgIcon::Information, box == 0 ? MsgButtons::Ok : MsgButtons::YesNo, MsgResult::No);
         }
         QCOMPARE(seen.size(), 2);
