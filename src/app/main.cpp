@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
         sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
                               sw::StartFlags{flags.AdminRights, flags.MachinePackFound});
+        dialogs.setOwner(&window);
         if (!window.Load())
             return 0;
         QObject::connect(&*app, &QApplication::lastWindowClosed, &*app, &QApplication::quit);

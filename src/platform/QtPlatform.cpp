@@ -6,7 +6,38 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 namespace sw {
+
+namespace {
+
+// QMessageBox takes its final size only when it is shown, after Qt placed
+// it for its first size: it then hangs off-centre. Centre it again before
+// it is mapped.
+class CentredBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        if (const QWidget* owner = parentWidget()) {
+            QRect r = geometry();
+            r.moveCenter(owner->window()->geometry().center());
+            // Wholly on the owner's screen, as Qt's own placing keeps it.
+            if (const QScreen* screen = owner->screen()) {
+                const QRect desk = screen->availableGeometry();
+                r.moveLeft(std::max(desk.left(), std::min(r.left(), desk.right() + 1 - r.width())));
+                r.moveTop(std::max(desk.top(), std::min(r.top(), desk.bottom() + 1 - r.height())));
+            }
+            move(r.topLeft());
+        }
+    }
+};
+
+} // namespace
 
 QDateTime QtPlatform::now() const
 {
@@ -77,8 +108,10 @@ QString QtPlatform::settingsDir() const
 MsgResult QtDialogs::MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                             MsgResult defaultButton)
 {
-    // Over the window that asks, where there is one.
-    QMessageBox box(QApplication::activeWindow());
+    // Over the program's window once it is shown; the active window is no
+    // guide, as right after a box closes there may be none.
+    QWidget* parent = owner_ && owner_->isVisible() && !owner_->isMinimized() ? owner_.data() : nullptr;
+    CentredBox box(parent);
     box.setWindowTitle(title);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {

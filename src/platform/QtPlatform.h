@@ -2,6 +2,9 @@
 #include "Dialogs.h"
 #include "Platform.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace sw {
 
 // The platform as Qt gives it on a desktop (Linux and others).
@@ -20,11 +23,16 @@ public:
     QString settingsDir() const override;
 };
 
-// Message boxes with the system's German button texts.
+// Message boxes with the system's German button texts, centred over the
+// owner window while it is shown.
 class QtDialogs final : public Dialogs {
 public:
+    void setOwner(QWidget* window) { owner_ = window; }
     MsgResult MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                      MsgResult defaultButton) override;
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 } // namespace sw
