@@ -1,6 +1,7 @@
 // The system routines: their rules against a steered system, and the Linux
 // layer against real files and processes.
 #include "FakeSystem.h"
+#include "ProgramAt.h"
 
 #include "platform/RegistryFile.h"
 #include "platform/SystemLinux.h"
@@ -39,30 +40,6 @@ ResourceLoader OneResource()
         return std::nullopt;
     };
 }
-
-// The Linux system as seen by a program at a path of the test's choosing.
-class ProgramAt final : public SystemApi {
-public:
-    explicit ProgramAt(std::string file) : file_(std::move(file)) {}
-    bool QueryVersion(std::uint32_t* a, std::uint32_t* b) override { return real_.QueryVersion(a, b); }
-    std::optional<std::string> GetEnv(const std::string& name) override { return real_.GetEnv(name); }
-    std::int64_t FileLength(const std::string& path) override { return real_.FileLength(path); }
-    std::string ModuleFileName() override { return file_; }
-    void RunAndWait(const std::vector<std::string>& args, int style, const std::vector<std::string>& dirs) override
-    {
-        real_.RunAndWait(args, style, dirs);
-    }
-    bool WriteFileAtomic(const std::string& path, const std::string& bytes) override
-    {
-        return real_.WriteFileAtomic(path, bytes);
-    }
-    bool RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
-    char Separator() const override { return '/'; }
-
-private:
-    LinuxSystem real_;
-    std::string file_;
-};
 
 } // namespace
 
@@ -237,7 +214,7 @@ void ServicesTest::shellWaitStartsWithoutShellAndWaits()
               "echo speaks\necho errs >&2\nexit 3\n",
               true);
     qputenv("OUT", dir.filePath("out").toUtf8());
-    ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
+    test::ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
     SystemServices s(native, {});
     const std::string nasty = dir.filePath("a b/$(touch pwned); touch pwned2 `touch pwned3`").toStdString();
     s.ShellWait("regsvr32.EXE /s \"" + nasty + "\"", 0);
@@ -268,7 +245,7 @@ void ServicesTest::shellWaitTakesToolsFromTheProgramFolderOnly()
     qputenv("PATH", dir.filePath("path").toUtf8() + ":" + path);
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.filePath("cwd"));
-    ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
+    test::ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
     SystemServices s(native, {});
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.ShellWait({"RegSvr32.exe", "/s", "x.ocx"}, 0));
     QDir::setCurrent(cwd);
