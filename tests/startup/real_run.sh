@@ -165,8 +165,11 @@ echo "ok: ended after the message"
 
 # 5. cmake --install as root registers the pack machine-wide once.
 M3="$WORK/machine-installed"
-SILBENWERKER_MACHINE_DIR="$M3" cmake --install "$BUILD_DIR" --prefix "$WORK/inst" >"$WORK/install.log" 2>&1 ||
+# Under umask 000 the machine files still get their own modes.
+(umask 000; SILBENWERKER_MACHINE_DIR="$M3" cmake --install "$BUILD_DIR" --prefix "$WORK/inst") >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log"; fail "cmake --install"; }
+modes=$(stat -c '%a' "$M3" "$M3/System32" "$M3/System32/UniBox10.ocx" "$M3/HKEY_LOCAL_MACHINE.reg" | tr '\n' ' ')
+[ "$modes" = "755 755 644 644 " ] || fail "modes after the install: $modes"
 grep -q "Control pack: registered" "$WORK/install.log" || { cat "$WORK/install.log"; fail "no registration at install"; }
 grep -qF "@=\"$M3/System32/UniBox10.ocx\"" "$M3/HKEY_LOCAL_MACHINE.reg" || fail "install did not register"
 rm -rf "$WORK/home-user"
