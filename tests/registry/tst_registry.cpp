@@ -63,6 +63,7 @@ private slots:
     void hiveBombs_data();
     void hiveBombs();
     void hiveInPlaceOfAFifo();
+    void keysNestAtMost512Deep();
 };
 
 void RegistryTest::table_data()
@@ -386,6 +387,26 @@ void RegistryTest::hiveInPlaceOfAFifo()
     waitpid(pid, &status, 0);
     QVERIFY2(!WIFSIGNALED(status), "the read waited for a writer");
     QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// The program cannot build what a file may not hold: 512 levels, no more.
+void RegistryTest::keysNestAtMost512Deep()
+{
+    Hives h;
+    std::string deep = "Software";
+    for (int i = 1; i < 512; ++i)
+        deep += "\\k";
+    RegKey k = 0;
+    QCOMPARE(h.api.CreateKey(kHkeyCurrentUser, deep, &k), kRegOk);
+    h.api.CloseKey(k);
+    QVERIFY(h.api.CreateKey(kHkeyCurrentUser, deep + "\\k", &k) != kRegOk);
+    // Below HKEY_CLASSES_ROOT the two levels of Software\Classes count too.
+    QVERIFY(h.api.CreateKey(kHkeyClassesRoot, deep, &k) != kRegOk);
+    RegWrite(h.api, "HKCU\\" + deep + "\\k\\v", "x");
+    QCOMPARE(RegRead(h.api, "HKCU\\" + deep + "\\k\\v").describe(), "Empty"s);
+    RegWrite(h.api, "HKCU\\" + deep + "\\v", "x");
+    QCOMPARE(RegRead(h.api, "HKCU\\" + deep + "\\v").describe(), "Text:x"s);
+    QCOMPARE(h.api.OpenHandles(), std::size_t(0));
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)

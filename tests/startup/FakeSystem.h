@@ -20,7 +20,7 @@ public:
     std::set<std::string> readOnlyDirs;  // each ending in "\"
     std::string module = R"(C:\Apps\Drill\Silbenwerker.exe)";
     std::vector<std::string> commands, writes, removed;
-    // Each start as the design's command line: the arguments, the last (the
+    // Each start as a command line: the arguments, the last (the
     // file) in double quotes.
     std::function<void(const std::vector<std::string>& args)> onRun;
 
