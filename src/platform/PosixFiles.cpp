@@ -31,8 +31,12 @@ std::string Absolute(const std::string& path)
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
-bool TrustedFolder(const std::string& dir)
+bool TrustedFolder(const std::string& folder)
 {
+    // A final "/" would make lstat follow a link.
+    std::string dir = folder;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     struct stat st {};
     if (dir.empty() || ::lstat(dir.c_str(), &st) != 0)
         return false;
