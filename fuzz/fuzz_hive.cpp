@@ -1,5 +1,6 @@
-// The hive loader, on any file content: what it keeps of a damaged file is
-// stored and loaded again without losing or changing anything.
+// The hive loader, on any file content (deep and long ones too, see
+// Expand): what it keeps of a damaged file is stored and loaded again
+// without losing or changing anything, within what a hive file may hold.
 #include "FuzzSupport.h"
 #include "platform/RegistryFile.h"
 
@@ -24,16 +25,33 @@ bool SameKey(const sw::RegHiveKey& a, const sw::RegHiveKey& b)
 
 } // namespace
 
+namespace {
+void One(std::string_view raw);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    One(raw);
+    if (const auto expanded = sw::fuzz::Expand(raw))
+        One(*expanded);
+    return 0;
+}
+
+namespace {
+
+void One(std::string_view raw)
+{
     for (sw::HiveId hive : {sw::HiveId::Machine, sw::HiveId::User}) {
         const auto loaded = sw::LoadHiveText(raw, hive);
         SW_FUZZ_CHECK(loaded != nullptr);
         const std::string once = sw::SerializeHive(*loaded, hive);
+        // Whatever was kept can be stored again.
+        SW_FUZZ_CHECK(once.size() <= sw::kHiveMaxBytes + 128);
         const auto again = sw::LoadHiveText(once, hive);
         SW_FUZZ_CHECK(SameKey(*loaded, *again));
         SW_FUZZ_CHECK(sw::SerializeHive(*again, hive) == once);
     }
-    return 0;
 }
+
+} // namespace

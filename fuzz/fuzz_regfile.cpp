@@ -1,5 +1,6 @@
-// The registry-editor file reader of "reg import", on any file content,
-// imported over hives that already hold something.
+// The registry-editor file reader of "reg import", on any file content
+// (deep and long ones too, see Expand), imported over hives that already
+// hold something.
 #include "FuzzSupport.h"
 #include "platform/RegistryFile.h"
 
@@ -19,9 +20,23 @@ constexpr std::string_view kUser =
 
 } // namespace
 
+namespace {
+void One(std::string_view raw);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    One(raw);
+    if (const auto expanded = sw::fuzz::Expand(raw))
+        One(*expanded);
+    return 0;
+}
+
+namespace {
+
+void One(std::string_view raw)
+{
     sw::ParseRegText(raw, false);
 
     sw::MemoryHiveStorage storage;
@@ -30,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sw::SerializeHive(*sw::LoadHiveText(kMachine, sw::HiveId::Machine), sw::HiveId::Machine);
     storage.text[sw::HiveId::User] = sw::SerializeHive(*sw::LoadHiveText(kUser, sw::HiveId::User), sw::HiveId::User);
     const long status = sw::ImportRegText(storage, raw);
-    SW_FUZZ_CHECK(status == sw::kRegOk || status == sw::kRegInvalidParameter);
+    SW_FUZZ_CHECK(status == sw::kRegOk || status == sw::kRegInvalidParameter || status == sw::kRegOutOfMemory);
 
     // The file's last entry has its effect: nothing after it can undo it.
     const auto ops = sw::ParseRegText(raw, true);
@@ -67,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string again = sw::SerializeHive(*sw::LoadHiveText(text, hive), hive);
         SW_FUZZ_CHECK(again == text);
     }
-    return 0;
 }
+
+} // namespace

@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "PosixFiles.h"
 #endif
 
 namespace sw {
@@ -20,6 +22,8 @@ namespace {
 
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHeader4 = "REGEDIT4";
+// Key path names kept by one parse, over all entries.
+constexpr std::size_t kMaxPathParts = std::size_t(1) << 20;
 
 std::string_view Trim(std::string_view s)
 {
@@ -379,26 +383,75 @@ std::string ValueLine(const std::string& name, const RegData& d)
 // Names in the file must be UTF-8 for the file to read back as such.
 std::string FileSafe(const std::string& s) { return IsUtf8(s) ? s : Latin1ToUtf8(s); }
 
-void Emit(const RegHiveKey& key, const std::string& fullName, bool isRoot, std::string& out)
+// Pre-order over the keys with a stack of its own: a hive nests up to
+// kHiveMaxDepth keys, and a damaged one may have been built deeper. False
+// when out would grow beyond maxBytes.
+bool Emit(const RegHiveKey& root, const std::string& rootName, std::string& out, std::size_t maxBytes)
 {
-    if (!isRoot || !key.values.empty()) {
-        out += "[" + fullName + "]\r\n";
-        for (const auto& [folded, v] : key.values)
-            out += ValueLine(FileSafe(v.first), v.second);
-        out += "\r\n";
+    struct Item {
+        const RegHiveKey* key;
+        std::string fullName;
+    };
+    std::vector<Item> stack;
+    stack.push_back({&root, rootName});
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        const RegHiveKey& key = *item.key;
+        if (item.key != &root || !key.values.empty()) {
+            out += "[" + item.fullName + "]\r\n";
+            for (const auto& [folded, v] : key.values)
+                out += ValueLine(FileSafe(v.first), v.second);
+            out += "\r\n";
+            if (out.size() > maxBytes)
+                return false;
+        }
+        for (auto it = key.keys.rbegin(); it != key.keys.rend(); ++it)
+            stack.push_back({it->second.get(), item.fullName + "\\" + FileSafe(it->second->name)});
     }
-    for (const auto& [folded, sub] : key.keys)
-        Emit(*sub, fullName + "\\" + FileSafe(sub->name), false, out);
+    return true;
 }
 
-void Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp& op)
+// About what a key or value takes in the file: its header with the full
+// path, or its line (names may double when made UTF-8, a byte of text may
+// take two UTF-16 bytes of three characters each, plus the line breaks).
+std::size_t KeyWeight(std::size_t fullNameBytes) { return 2 * fullNameBytes + 8; }
+std::size_t ValueWeight(const std::string& name, const RegData& d) { return 4 * name.size() + 8 * d.bytes.size() + 32; }
+
+// make() within the hive's limits: nullptr when the key would nest too deep
+// or the hive would grow too large.
+RegHiveKey* MakeKey(RegHiveKey& root, const std::vector<std::string>& path)
+{
+    if (path.size() > kHiveMaxDepth)
+        return nullptr;
+    RegHiveKey* key = &root;
+    std::size_t fullName = root.name.size();
+    for (const auto& part : path) {
+        fullName += part.size() + 1;
+        auto& slot = key->keys[FoldName(part)];
+        if (!slot) {
+            const std::size_t w = KeyWeight(fullName);
+            if (root.weight + w > kHiveMaxBytes) {
+                key->keys.erase(FoldName(part));
+                return nullptr;
+            }
+            root.weight += w;
+            slot = std::make_unique<RegHiveKey>();
+            slot->name = part;
+        }
+        key = slot.get();
+    }
+    return key;
+}
+
+// False when the entry was beyond the hive's limits and left out.
+bool Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp& op)
 {
     std::vector<std::string> path = prefix;
     path.insert(path.end(), op.path.begin(), op.path.end());
     switch (op.kind) {
     case RegOp::AddKey:
-        root.make(path);
-        break;
+        return MakeKey(root, path) != nullptr;
     case RegOp::RemoveKey: {
         if (path.empty())
             break;  // a hive's root stays
@@ -409,10 +462,14 @@ void Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp
         break;
     }
     case RegOp::SetValue: {
-        RegHiveKey& key = root.make(path);
-        auto it = key.values.find(FoldName(op.name));
-        if (it == key.values.end())
-            key.values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
+        const std::size_t w = ValueWeight(op.name, op.data);
+        RegHiveKey* key = root.weight + w > kHiveMaxBytes ? nullptr : MakeKey(root, path);
+        if (!key || root.weight + w > kHiveMaxBytes)
+            return false;
+        root.weight += w;
+        auto it = key->values.find(FoldName(op.name));
+        if (it == key->values.end())
+            key->values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
         else
             it->second.second = op.data;
         break;
@@ -422,6 +479,7 @@ void Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp
             key->values.erase(FoldName(op.name));
         break;
     }
+    return true;
 }
 
 #ifndef _WIN32
@@ -432,35 +490,10 @@ long StatusOfErrno(int e)
 
 bool MakeDirs(const std::string& dir, mode_t mode)
 {
-    std::string part;
-    for (std::size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || (dir[i] == '/' && i > 0)) {
-            part = dir.substr(0, i);
-            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buf, std::size_t(n));
-    }
-    ::close(fd);
-    return data;
+    for (std::size_t i = 1; i <= dir.size(); ++i)
+        if ((i == dir.size() || dir[i] == '/') && !MakeFolder(dir.substr(0, i), mode))
+            return false;
+    return true;
 }
 
 bool WriteAll(int fd, std::string_view data)
@@ -495,6 +528,21 @@ std::string FoldName(std::string_view name)
         }
     }
     return out;
+}
+
+RegHiveKey::~RegHiveKey()
+{
+    std::vector<std::unique_ptr<RegHiveKey>> pending;
+    for (auto& [folded, sub] : keys)
+        pending.push_back(std::move(sub));
+    keys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<RegHiveKey> k = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [folded, sub] : k->keys)
+            pending.push_back(std::move(sub));
+        k->keys.clear();
+    }
 }
 
 RegHiveKey* RegHiveKey::find(const std::vector<std::string>& path)
@@ -562,6 +610,7 @@ std::optional<std::vector<RegOp>> ParseRegText(std::string_view raw, bool requir
         return std::nullopt;
 
     std::vector<RegOp> ops;
+    std::size_t parts = 0;  // every entry keeps its own copy of its key path
     bool haveKey = false;
     RegKey root = 0;
     std::vector<std::string> path;
@@ -586,6 +635,13 @@ std::optional<std::vector<RegOp>> ParseRegText(std::string_view raw, bool requir
                 continue;
             if (slash != std::string_view::npos)
                 op.path = SplitKeyPath(inside.substr(slash + 1));
+            // Deeper than a registry nests, or more path than this reader
+            // keeps: the file is damaged from here on.
+            if (op.path.size() > kHiveMaxDepth)
+                continue;
+            parts += op.path.size();
+            if (parts > kMaxPathParts)
+                break;
             if (!remove) {
                 haveKey = true;
                 root = op.root;
@@ -620,6 +676,8 @@ std::optional<std::vector<RegOp>> ParseRegText(std::string_view raw, bool requir
         if (rest.empty() || rest[0] != '=')
             continue;
         const std::string_view data = Trim(rest.substr(1));
+        if ((parts += path.size()) > kMaxPathParts)
+            break;
         RegOp op;
         op.root = root;
         op.path = path;
@@ -640,9 +698,15 @@ std::optional<std::vector<RegOp>> ParseRegText(std::string_view raw, bool requir
 
 std::string SerializeHive(const RegHiveKey& root, HiveId hive)
 {
+    return *SerializeHive(root, hive, std::string::npos);
+}
+
+std::optional<std::string> SerializeHive(const RegHiveKey& root, HiveId hive, std::size_t maxBytes)
+{
     std::string out(kHeader5);
     out += "\r\n\r\n";
-    Emit(root, HiveRootName(hive), true, out);
+    if (!Emit(root, HiveRootName(hive), out, maxBytes))
+        return std::nullopt;
     return out;
 }
 
@@ -681,8 +745,8 @@ long ImportRegText(HiveStorage& storage, std::string_view raw)
             for (const auto& op : *ops) {
                 HiveId h;
                 std::vector<std::string> prefix;
-                if (HiveOfRoot(op.root, &h, &prefix) && h == hive)
-                    Apply(root, prefix, op);
+                if (HiveOfRoot(op.root, &h, &prefix) && h == hive && !Apply(root, prefix, op))
+                    return kRegOutOfMemory;  // nothing of a file the hive cannot hold
             }
             changed = true;
             return kRegOk;
@@ -709,13 +773,17 @@ long MemoryHiveStorage::Update(HiveId hive,
     auto root = Load(hive);
     bool changed = false;
     const long status = change(*root, changed);
-    if (status == kRegOk && changed)
-        text[hive] = SerializeHive(*root, hive);
+    if (status == kRegOk && changed) {
+        auto stored = SerializeHive(*root, hive, kHiveMaxBytes);
+        if (!stored)
+            return kRegOutOfMemory;
+        text[hive] = std::move(*stored);
+    }
     return status;
 }
 
-FileHiveStorage::FileHiveStorage(std::string machineDir, std::string userDir)
-    : machineDir_(std::move(machineDir)), userDir_(std::move(userDir))
+FileHiveStorage::FileHiveStorage(std::string machineDir, std::string userDir, std::string systemDir)
+    : machineDir_(std::move(machineDir)), userDir_(std::move(userDir)), systemDir_(std::move(systemDir))
 {
 }
 
@@ -732,9 +800,31 @@ std::string FileHiveStorage::FileOf(HiveId hive) const
 #ifndef _WIN32
 std::unique_ptr<RegHiveKey> FileHiveStorage::Load(HiveId hive)
 {
+    SweepOnce(hive);
     // Files are only ever replaced whole, so a read needs no lock.
-    const auto data = ReadWholeFile(FileOf(hive));
+    std::optional<std::string> data;
+    if (!RunningAsRoot() || TrustedFolder(DirOf(hive)))
+        data = ReadFileCapped(FileOf(hive), kHiveMaxBytes);
     return LoadHiveText(data ? std::string_view(*data) : std::string_view(), hive);
+}
+
+// A writer killed between its temporary file and the rename leaves that file
+// behind. Whoever gets the lock without waiting knows no writer is busy.
+void FileHiveStorage::SweepOnce(HiveId hive)
+{
+    bool& swept = swept_[int(hive)];
+    if (swept)
+        return;
+    swept = true;
+    const std::string dir = DirOf(hive);
+    if (dir.empty() || !TrustedFolder(dir))
+        return;
+    const int lock = OpenTrusted(dir + "/." + HiveRootName(hive) + ".lock", O_RDWR);
+    if (lock < 0)
+        return;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+        RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+    ::close(lock);
 }
 
 long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, bool&)>& change)
@@ -743,33 +833,60 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
     if (dir.empty())
         return kRegAccessDenied;
     const bool machine = hive != HiveId::User;
+    const mode_t fileMode = machine ? 0644 : 0600;
     if (!MakeDirs(dir, machine ? 0755 : 0700))
         return StatusOfErrno(errno);
-    // The machine folder doubles as the Windows folder of the system services.
-    if (machine)
-        ::mkdir((dir + "/System32").c_str(), 0755);
+    if (!TrustedFolder(dir))
+        return kRegAccessDenied;
+    if (machine) {
+        // The system routines' system folder, made where their rule names it
+        // and only inside a folder that is there already.
+        const std::string sys = systemDir_.empty() ? dir + "/System32" : systemDir_;
+        const std::size_t cut = sys.rfind('/');
+        struct stat st {};
+        if (cut != std::string::npos && cut > 0 && ::stat(sys.substr(0, cut).c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            MakeFolder(sys, 0755);
+    }
 
     const std::string file = FileOf(hive);
     const std::string lockName = dir + "/." + HiveRootName(hive) + ".lock";
-    const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, machine ? 0644 : 0600);
+    const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, fileMode);
     if (lock < 0)
-        return StatusOfErrno(errno);
+        return errno == ELOOP ? kRegAccessDenied : StatusOfErrno(errno);
+    {
+        // The lock's content does not matter, but it must be a file of our own.
+        struct stat st {};
+        if (::fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ((st.st_mode & 07777) != fileMode && ::fchmod(lock, fileMode) != 0)) {
+            ::close(lock);
+            return kRegAccessDenied;
+        }
+    }
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
+    RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
     long status = kRegOk;
     try {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && RunningAsRoot() &&
+            (!S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)))) {
+            ::close(lock);
+            return kRegAccessDenied;
+        }
         auto root = Load(hive);
         bool changed = false;
         status = change(*root, changed);
-        if (status == kRegOk && changed) {
-            const std::string text = SerializeHive(*root, hive);
+        std::optional<std::string> text;
+        if (status == kRegOk && changed && !(text = SerializeHive(*root, hive, kHiveMaxBytes)))
+            status = kRegOutOfMemory;
+        if (text) {
             std::string tmp = dir + "/." + HiveRootName(hive) + ".XXXXXX";
             const int fd = ::mkstemp(tmp.data());
             if (fd < 0) {
                 status = StatusOfErrno(errno);
             } else {
-                const bool ok = ::fchmod(fd, machine ? 0644 : 0600) == 0 && WriteAll(fd, text) &&
-                                ::fsync(fd) == 0;
+                const bool ok = ::fchmod(fd, fileMode) == 0 && WriteAll(fd, *text) && ::fsync(fd) == 0;
                 const int err = errno;
                 ::close(fd);
                 if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
@@ -811,9 +928,29 @@ std::string UserDataDir()
     return home.empty() ? std::string() : home + "/.local/share/silbenwerker";
 }
 
+std::string SystemFolder()
+{
+    auto trimmed = [](const char* name, std::string fallback) {
+        const char* v = std::getenv(name);
+        std::string_view s = v ? std::string_view(v) : std::string_view(fallback);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        return std::string(s);
+    };
+    std::string win = trimmed("WINDIR", MachineDir());
+    std::string os = trimmed("OS", "Windows_NT");
+    for (char& c : os)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (win.size() > 1 && win.back() == '/')
+        win.pop_back();
+    return win + (os == "WINDOWS_NT" ? "/System32" : "/System");
+}
+
 HiveStorage& NativeHiveStorage()
 {
-    static FileHiveStorage storage(MachineDir(), UserDataDir());
+    static FileHiveStorage storage(MachineDir(), UserDataDir(), SystemFolder());
     return storage;
 }
 
@@ -888,7 +1025,8 @@ long HiveRegistry::CreateKey(RegKey key, const std::string& subKey, RegKey* resu
             if (!IsRootKey(key) && !root.find(base))
                 return kRegKeyDeleted;
             changed = !root.find(h.path);
-            root.make(h.path);
+            if (!MakeKey(root, h.path))
+                return h.path.size() > kHiveMaxDepth ? kRegInvalidParameter : kRegOutOfMemory;
             return kRegOk;
         });
         if (status != kRegOk)
@@ -949,7 +1087,8 @@ long HiveRegistry::SetValue(RegKey key, const std::string& name, std::uint32_t t
     return storage_.Update(h.hive, [&](RegHiveKey& root, bool& changed) {
         if (!IsRootKey(key) && !root.find(h.path))
             return kRegKeyDeleted;
-        Apply(root, h.path, op);
+        if (!Apply(root, h.path, op))
+            return kRegOutOfMemory;
         changed = true;
         return kRegOk;
     });

@@ -19,11 +19,26 @@ struct RegData {
     std::string bytes;  // as handed to SetValue; texts are UTF-8
 };
 
+// What a hive may hold: a file read is cut at kHiveMaxBytes and nothing is
+// stored that would make the file larger; keys nest at most kHiveMaxDepth
+// deep (the registry's own limit). Beyond that a file counts as damaged.
+inline constexpr std::size_t kHiveMaxBytes = 16u << 20;
+inline constexpr std::size_t kHiveMaxDepth = 512;
+
 struct RegHiveKey {
+    RegHiveKey() = default;
+    RegHiveKey(const RegHiveKey&) = delete;
+    RegHiveKey& operator=(const RegHiveKey&) = delete;
+    ~RegHiveKey();  // frees its keys without recursion
+
     std::string name;  // spelled as when first created
     // Keyed by the folded name; the pair keeps the spelling.
     std::map<std::string, std::pair<std::string, RegData>> values;
     std::map<std::string, std::unique_ptr<RegHiveKey>> keys;
+
+    // On a hive's root: about what its keys and values take when stored; a
+    // change that would take it beyond kHiveMaxBytes is not made.
+    std::size_t weight = 0;
 
     RegHiveKey* find(const std::vector<std::string>& path);
     RegHiveKey& make(const std::vector<std::string>& path);
@@ -50,8 +65,10 @@ bool HiveOfRoot(RegKey root, HiveId* hive, std::vector<std::string>* prefix);
 // single-byte text). Malformed lines are skipped. Without its header line the
 // text is refused when requireHeader is set.
 std::optional<std::vector<RegOp>> ParseRegText(std::string_view raw, bool requireHeader);
-// The hive as a registry-editor file.
+// The hive as a registry-editor file; nullopt when that would be longer than
+// maxBytes.
 std::string SerializeHive(const RegHiveKey& root, HiveId hive);
+std::optional<std::string> SerializeHive(const RegHiveKey& root, HiveId hive, std::size_t maxBytes);
 // The hive a file holds; what cannot be read is left out.
 std::unique_ptr<RegHiveKey> LoadHiveText(std::string_view raw, HiveId hive);
 
@@ -69,10 +86,13 @@ public:
 
 // The hive files: HKEY_LOCAL_MACHINE.reg and HKEY_USERS.reg in the machine
 // folder, HKEY_CURRENT_USER.reg in the user folder. A write goes to a new file
-// renamed over the old one, under a lock.
+// renamed over the old one, under a lock. The first write of a machine hive
+// also makes the system folder (systemDir; "" for machineDir/System32). As
+// root, a folder, lock or hive file that another user could have written or
+// linked makes the hive unwritable and its file unread.
 class FileHiveStorage final : public HiveStorage {
 public:
-    FileHiveStorage(std::string machineDir, std::string userDir);
+    FileHiveStorage(std::string machineDir, std::string userDir, std::string systemDir = {});
     std::unique_ptr<RegHiveKey> Load(HiveId hive) override;
     long Update(HiveId hive,
                 const std::function<long(RegHiveKey& root, bool& changed)>& change) override;
@@ -80,7 +100,9 @@ public:
 
 private:
     std::string DirOf(HiveId hive) const;
-    std::string machineDir_, userDir_;
+    void SweepOnce(HiveId hive);
+    std::string machineDir_, userDir_, systemDir_;
+    bool swept_[3] = {false, false, false};
 };
 
 // Hives held as texts, for tests; a hive can be made read-only.
@@ -97,6 +119,9 @@ public:
 std::string MachineDir();
 // $XDG_DATA_HOME/silbenwerker, else ~/.local/share/silbenwerker.
 std::string UserDataDir();
+// The system folder of the system routines: $WINDIR (else the machine folder)
+// + "/System32", or + "/System" when OS is set to anything but Windows_NT.
+std::string SystemFolder();
 
 // Open, create, query, set, delete and close over a hive storage.
 class HiveRegistry final : public RegistryApi {

@@ -20,10 +20,13 @@ public:
     virtual std::int64_t FileLength(const std::string& path) = 0;
     // Full path of the running program.
     virtual std::string ModuleFileName() = 0;
-    // Starts the command line and returns when the process has ended. The
-    // program is looked for in searchDirs among the platform's usual places.
-    // Throws std::runtime_error when it cannot be started.
-    virtual void RunAndWait(const std::string& commandLine, int windowStyle,
+    // Starts a program with its arguments, each handed over as it is (no
+    // command line to split), and returns when the process has ended. A
+    // program named without a folder is taken from searchDirs only (on
+    // Windows then from the system folder), never from PATH or the current
+    // folder. What it prints goes nowhere. Throws std::runtime_error when it
+    // cannot be started.
+    virtual void RunAndWait(const std::vector<std::string>& args, int windowStyle,
                             const std::vector<std::string>& searchDirs) = 0;
     // Replaces the file's content as one step: on failure the old file, or
     // none, is left. False on failure.

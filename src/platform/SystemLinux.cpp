@@ -1,6 +1,7 @@
 #ifndef _WIN32
 #include "SystemLinux.h"
 
+#include "PosixFiles.h"
 #include "RegistryFile.h"
 
 #include <cerrno>
@@ -19,6 +20,9 @@ extern char** environ;
 namespace sw {
 
 namespace {
+
+// A temporary file untouched this long belongs to no write still running.
+constexpr long kStaleSeconds = 60;
 
 std::string Lower(std::string s)
 {
@@ -60,30 +64,6 @@ std::string FindInDir(const std::string& dir, const std::string& wanted)
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine)
-{
-    std::vector<std::string> args;
-    std::string cur;
-    bool inArg = false, quoted = false;
-    for (char c : commandLine) {
-        if (c == '"') {
-            quoted = !quoted;
-            inArg = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inArg)
-                args.push_back(cur);
-            cur.clear();
-            inArg = false;
-        } else {
-            cur += c;
-            inArg = true;
-        }
-    }
-    if (inArg)
-        args.push_back(cur);
-    return args;
-}
-
 std::string FindProgram(const std::string& program, const std::vector<std::string>& dirs)
 {
     if (program.empty())
@@ -93,19 +73,7 @@ std::string FindProgram(const std::string& program, const std::vector<std::strin
     std::string wanted = Lower(program);
     if (wanted.size() > 4 && wanted.ends_with(".exe"))
         wanted.resize(wanted.size() - 4);
-    std::vector<std::string> all = dirs;
-    if (const char* path = std::getenv("PATH")) {
-        std::string p = path;
-        for (std::size_t start = 0; start <= p.size();) {
-            std::size_t end = p.find(':', start);
-            if (end == std::string::npos)
-                end = p.size();
-            if (end > start)
-                all.push_back(p.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    for (const auto& dir : all)
+    for (const auto& dir : dirs)
         if (std::string f = FindInDir(dir, wanted); !f.empty())
             return f;
     return {};
@@ -154,10 +122,9 @@ std::string LinuxSystem::ModuleFileName()
     return buf;
 }
 
-void LinuxSystem::RunAndWait(const std::string& commandLine, int /*windowStyle*/,
+void LinuxSystem::RunAndWait(const std::vector<std::string>& args, int /*windowStyle*/,
                              const std::vector<std::string>& searchDirs)
 {
-    const std::vector<std::string> args = SplitCommandLine(commandLine);
     if (args.empty())
         throw std::runtime_error("empty command line");
     const std::string program = FindProgram(args[0], searchDirs);
@@ -168,8 +135,17 @@ void LinuxSystem::RunAndWait(const std::string& commandLine, int /*windowStyle*/
     for (std::size_t i = 1; i < args.size(); ++i)
         argv.push_back(const_cast<char*>(args[i].c_str()));
     argv.push_back(nullptr);
+    // The tools run with a hidden window: nothing of theirs reaches the
+    // program's terminal.
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (const int e = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); e != 0)
+    const int e = ::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (e != 0)
         throw std::runtime_error("cannot start " + program);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -180,13 +156,24 @@ bool LinuxSystem::WriteFileAtomic(const std::string& path, const std::string& by
 {
     if (path.empty() || path.back() == '/')
         return false;
+    const std::size_t cut = path.rfind('/');
+    const std::string dir = cut == std::string::npos ? "." : cut ? path.substr(0, cut) : "/";
+    const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+    // As root, nothing goes into a folder another user could have linked
+    // elsewhere or may write, nor over a file of theirs.
+    if (RunningAsRoot()) {
+        struct stat st {};
+        if (!TrustedFolder(dir) ||
+            (::lstat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != 0)))
+            return false;
+    }
+    // Left by a write that was killed before its rename.
+    RemoveStaleTemporaries(dir, base + ".", kStaleSeconds);
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)

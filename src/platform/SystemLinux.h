@@ -11,18 +11,15 @@ public:
     std::optional<std::string> GetEnv(const std::string& name) override;
     std::int64_t FileLength(const std::string& path) override;
     std::string ModuleFileName() override;
-    void RunAndWait(const std::string& commandLine, int windowStyle,
+    void RunAndWait(const std::vector<std::string>& args, int windowStyle,
                     const std::vector<std::string>& searchDirs) override;
     bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
     bool RemoveFile(const std::string& path) override;
     char Separator() const override { return '/'; }
 };
 
-// Splits a command line into program and arguments: blanks separate,
-// double quotes group and are dropped, nothing else is special.
-std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-// The program's file: a name with "/" as it is; otherwise looked for in dirs,
-// then on PATH, by name without regard to case and without ".exe". "" if none.
+// The program's file: a name with "/" as it is; otherwise looked for in dirs
+// only, by name without regard to case and without ".exe". "" if none.
 std::string FindProgram(const std::string& program, const std::vector<std::string>& dirs);
 
 } // namespace sw

@@ -3,6 +3,7 @@
 
 #include "RegistryWin32.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <windows.h>
@@ -12,6 +13,26 @@ namespace sw {
 namespace {
 std::string A(const std::string& utf8) { return Win32Recode(utf8, CP_UTF8, CP_ACP); }
 std::string U(const std::string& ansi) { return Win32Recode(ansi, CP_ACP, CP_UTF8); }
+
+// One argument as the program's start-up code splits it again.
+std::string QuoteArgument(const std::string& a)
+{
+    if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string::npos)
+        return a;
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (char c : a) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(2 * slashes, '\\');
+    return out + "\"";
+}
 } // namespace
 
 bool Win32System::QueryVersion(std::uint32_t* major, std::uint32_t* minor)
@@ -57,18 +78,48 @@ std::string Win32System::ModuleFileName()
     return U(buf);
 }
 
-void Win32System::RunAndWait(const std::string& commandLine, int windowStyle,
-                             const std::vector<std::string>& /*searchDirs*/)
+void Win32System::RunAndWait(const std::vector<std::string>& args, int windowStyle,
+                             const std::vector<std::string>& searchDirs)
 {
-    // CreateProcess looks in the program's folder, the system folders and PATH.
-    std::string cmd = A(commandLine);
+    if (args.empty())
+        throw std::runtime_error("empty command line");
+    // By full path: a bare name would make CreateProcess look in the current
+    // folder first.
+    std::string program = A(args[0]);
+    if (program.find_first_of("\\/:") == std::string::npos) {
+        std::vector<std::string> dirs;
+        for (const auto& d : searchDirs)
+            dirs.push_back(A(d));
+        char sys[MAX_PATH];
+        const UINT n = GetSystemDirectoryA(sys, MAX_PATH);
+        if (n > 0 && n < MAX_PATH)
+            dirs.push_back(std::string(sys, n));
+        std::string found;
+        for (std::string d : dirs) {
+            if (d.empty())
+                continue;
+            if (d.back() != '\\' && d.back() != '/')
+                d += '\\';
+            const DWORD attr = GetFileAttributesA((d + program).c_str());
+            if (attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY)) {
+                found = d + program;
+                break;
+            }
+        }
+        if (found.empty())
+            throw std::runtime_error("program not found: " + args[0]);
+        program = found;
+    }
+    std::string cmd;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        cmd += (i ? " " : "") + QuoteArgument(i ? A(args[i]) : program);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = WORD(windowStyle);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start: " + commandLine);
+    if (!CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("cannot start: " + args[0]);
     HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pi.dwProcessId);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -83,8 +134,20 @@ bool Win32System::WriteFileAtomic(const std::string& path, const std::string& by
     if (path.empty())
         return false;
     const std::string target = A(path);
-    const std::string tmp = target + ".~sw" + std::to_string(GetCurrentProcessId());
-    HANDLE f = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A name nobody can have made ready for us, and CREATE_NEW so that a
+    // file or link already there is never written through.
+    static unsigned counter = 0;
+    HANDLE f = INVALID_HANDLE_VALUE;
+    std::string tmp;
+    for (int attempt = 0; attempt < 100 && f == INVALID_HANDLE_VALUE; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".~sw%lx-%lx-%x", GetCurrentProcessId(), GetTickCount(), ++counter);
+        tmp = target + suffix;
+        f = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
     if (f == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;

@@ -10,7 +10,7 @@ public:
     std::optional<std::string> GetEnv(const std::string& name) override;
     std::int64_t FileLength(const std::string& path) override;
     std::string ModuleFileName() override;
-    void RunAndWait(const std::string& commandLine, int windowStyle,
+    void RunAndWait(const std::vector<std::string>& args, int windowStyle,
                     const std::vector<std::string>& searchDirs) override;
     bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
     bool RemoveFile(const std::string& path) override;

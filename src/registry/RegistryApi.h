@@ -26,6 +26,7 @@ inline constexpr long kRegOk = 0;
 inline constexpr long kRegFileNotFound = 2;
 inline constexpr long kRegAccessDenied = 5;
 inline constexpr long kRegInvalidHandle = 6;
+inline constexpr long kRegOutOfMemory = 14;
 inline constexpr long kRegWriteFault = 29;
 inline constexpr long kRegInvalidParameter = 87;
 inline constexpr long kRegBadPathname = 161;

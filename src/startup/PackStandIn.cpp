@@ -10,6 +10,8 @@ std::optional<std::string> PackRegistrationText(std::string_view bytes, bool unr
 {
     if (bytes.find(kPackStandInMark) == std::string_view::npos)
         return std::nullopt;
+    if (!Registrable(file) || !Registrable(dir) || !Registrable(sys))
+        return std::nullopt;
     const std::string_view mark = unregister ? ";@unregister" : ";@register";
     std::size_t at = 0;
     // The mark starts a line of its own.

@@ -12,7 +12,8 @@ inline constexpr std::string_view kPackStandInMark = ";@pack-standin 1";
 
 // The registry-editor text that registers (or unregisters) the pack file at
 // file, its placeholders replaced ("%FILE%" the file, "%DIR%" its folder,
-// "%SYS%" the system folder). nullopt when the bytes are no stand-in.
+// "%SYS%" the system folder). nullopt when the bytes are no stand-in or a
+// path holds a line break.
 std::optional<std::string> PackRegistrationText(std::string_view bytes, bool unregister,
                                                 const std::string& file, const std::string& dir,
                                                 const std::string& sys);

@@ -36,10 +36,13 @@ template <class F> void Step(F&& f)
     }
 }
 
+// As the quoted strings of a registration file carry it.
 std::string Doubled(const std::string& s)
 {
     std::string out;
     for (char c : s) {
+        if (c == '"')
+            out += '\\';
         out += c;
         if (c == '\\')
             out += '\\';
@@ -143,6 +146,11 @@ std::string ReplacePlaceholders(std::string text, const std::string& file, const
     return ReplaceNoCase(text, "%SYS%", Doubled(sys));
 }
 
+bool Registrable(const std::string& path)
+{
+    return path.find_first_of("\r\n") == std::string::npos;
+}
+
 Startup::Startup(RegistryApi& registry, SystemServices& system, Dialogs& dialogs,
                  std::function<void()> endProgram)
     : reg_(registry), sys_(system), dialogs_(dialogs), endProgram_(std::move(endProgram))
@@ -169,9 +177,11 @@ bool Startup::Present(const std::string& path)
     return !path.empty() && sys_.FileExist(path) >= 1;
 }
 
-void Startup::Run(const std::string& prefix, const std::string& file)
+void Startup::Run(std::vector<std::string> args, const std::string& file)
 {
-    Step([&] { sys_.ShellWait(prefix + "\"" + file + "\"", 0); });
+    // The path as its own argument: no quote or blank in it can split it.
+    args.push_back(file);
+    Step([&] { sys_.ShellWait(args, 0); });
 }
 
 void Startup::Main(const std::function<void()>& loadMainWindow)
@@ -230,8 +240,8 @@ void Startup::InstallControlPack()
             if (!Present(F))
                 Step([&] { sys_.ResToFile("OCX", kPackFiles[i].file, F); });
             if (Present(F)) {
-                Run("RegSvr32.exe /s /u ", F);
-                Run("RegSvr32.exe /s ", F);
+                Run({"RegSvr32.exe", "/s", "/u"}, F);
+                Run({"RegSvr32.exe", "/s"}, F);
             }
         }
         // Only the entries are looked at here, not the files they name.
@@ -243,7 +253,7 @@ void Startup::InstallControlPack()
         } else {
             const std::string u[2] = {read(kPackFiles[0].userValue), read(kPackFiles[1].userValue)};
             auto import = [&](const std::string& file) {
-                Run("REG.EXE IMPORT ", file);
+                Run({"REG.EXE", "IMPORT"}, file);
                 // A temporary file never outlives its import, also a failed one.
                 sys_.RemoveFile(file);
             };
@@ -264,6 +274,10 @@ void Startup::InstallControlPack()
                     continue;
                 const std::string file = D + kPackFiles[i].regFile;
                 Step([&] {
+                    // A line break in a path would add lines of its own to the
+                    // registration: such a folder gets none.
+                    if (!Registrable(L) || !Registrable(D) || !Registrable(S))
+                        return;
                     std::string text;
                     if (sys_.resources())
                         text = sys_.resources()("REG", kPackFiles[i].regFile).value_or("");

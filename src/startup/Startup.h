@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QString;
 
@@ -43,7 +44,7 @@ private:
     void End();
     void Message(const std::string& text, const std::string& title);
     bool Present(const std::string& path);
-    void Run(const std::string& prefix, const std::string& file);
+    void Run(std::vector<std::string> args, const std::string& file);
 
     RegistryApi& reg_;
     SystemServices& sys_;
@@ -60,9 +61,11 @@ inline const char* kCheckTitle = " Silbenwerker  Fehler";
 inline const char* kInstallTitle = " Silbenwerker - Fehler:";
 
 // Each placeholder replaced, letters compared without regard to case, by its
-// text with every backslash doubled.
+// text with every backslash doubled and every double quote escaped.
 std::string ReplacePlaceholders(std::string text, const std::string& file, const std::string& dir,
                                 const std::string& sys);
+// False for a path with a line break: no registration text can carry it.
+bool Registrable(const std::string& path);
 
 // The start-up on the running system, for main(): checks, installs the pack
 // and, unless the start was ended, calls loadMainWindow with the flags and

@@ -60,9 +60,40 @@ std::string SystemServices::ExeDir()
     return at == std::string::npos ? std::string() : file.substr(0, at + 1);
 }
 
+std::vector<std::string> SplitCommandLine(const std::string& commandLine)
+{
+    std::vector<std::string> args;
+    std::string cur;
+    bool inArg = false, quoted = false;
+    for (char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inArg = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inArg)
+                args.push_back(cur);
+            cur.clear();
+            inArg = false;
+        } else {
+            cur += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args.push_back(cur);
+    return args;
+}
+
 void SystemServices::ShellWait(const std::string& commandLine, int windowStyle)
 {
-    api_.RunAndWait(commandLine, windowStyle, {ExeDir(), SysDir()});
+    ShellWait(SplitCommandLine(commandLine), windowStyle);
+}
+
+void SystemServices::ShellWait(const std::vector<std::string>& args, int windowStyle)
+{
+    // Only the program's own folder: a tool found in the system folder, on
+    // PATH or in the current folder could be anybody's.
+    api_.RunAndWait(args, windowStyle, {ExeDir()});
 }
 
 bool SystemServices::ResToFile(const std::string& resType, const std::string& resName,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sw {
 
@@ -13,6 +14,10 @@ namespace sw {
 // nullopt when there is none.
 using ResourceLoader =
     std::function<std::optional<std::string>(const std::string& type, const std::string& name)>;
+
+// Splits a command line into program and arguments: blanks separate,
+// double quotes group and are dropped, nothing else is special.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
 class SystemServices {
 public:
@@ -34,6 +39,9 @@ public:
     std::string ExeDir();
     // Starts the command line and waits for its end. Throws when it cannot start.
     void ShellWait(const std::string& commandLine, int windowStyle);
+    // The same with each argument as it is, so that no path is split or
+    // loses its quotes. The program is taken from the program's own folder.
+    void ShellWait(const std::vector<std::string>& args, int windowStyle);
     // Writes a resource's bytes to path; false on any failure (no file then).
     bool ResToFile(const std::string& resType, const std::string& resName, const std::string& path);
     // Writes text in the platform's code page; false for blank text (nothing

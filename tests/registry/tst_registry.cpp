@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +60,10 @@ private slots:
     void import_data();
     void import();
     void importRefusesOtherFiles();
+    void hiveBombs_data();
+    void hiveBombs();
+    void hiveInPlaceOfAFifo();
+    void keysNestAtMost512Deep();
 };
 
 void RegistryTest::table_data()
@@ -286,6 +293,120 @@ void RegistryTest::importRefusesOtherFiles()
     Hives h;
     QCOMPARE(ImportRegText(h.storage, "[HKEY_CURRENT_USER\\Imp]\r\n\"s\"=\"x\"\r\n"), kRegInvalidParameter);
     QCOMPARE(RegRead(h.api, R"(HKCU\Imp\s)").describe(), "Empty"s);
+}
+
+namespace {
+
+// A key header nesting the given names, then one value in that key.
+QByteArray DeepKey(int depth, const QByteArray& name)
+{
+    QByteArray line = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < depth; ++i)
+        line += "\\" + name;
+    return line + "]\r\n\"deep\"=\"yes\"\r\n";
+}
+
+} // namespace
+
+// Files that would crash, fill the memory or spin the start: what lies
+// within the limits still reads, the rest counts as damaged, and the next
+// write stores a file no larger than a hive may be.
+void RegistryTest::hiveBombs_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("sparseMB");      // the file made this long with a hole
+    QTest::addColumn<QString>("deepPath");  // a value inside the bomb, "" for none
+    QTest::addColumn<QString>("deepValue");
+    QString at512 = "HKCU";
+    for (int i = 0; i < 512; ++i)
+        at512 += "\\k";
+    QTest::newRow("keys 50,000 levels deep") << DeepKey(50000, "k") << 0 << "" << "";
+    QTest::newRow("keys 10,000 levels deep") << DeepKey(10000, "k") << 0 << "" << "";
+    QTest::newRow("keys 512 levels deep are kept") << DeepKey(512, "k") << 0 << at512 + "\\deep" << "Text:yes";
+    QByteArray chains;  // each line 512 levels of long names: its file would take gigabytes
+    for (int c = 0; c < 60; ++c)
+        chains += DeepKey(512, QByteArray(150, char('a' + c % 26)) + QByteArray::number(c));
+    QTest::newRow("long names 512 levels deep, many times") << chains << 0 << "" << "";
+    QTest::newRow("a sparse file of 1 GB") << QByteArray() << 1024 << "" << "";
+}
+
+void RegistryTest::hiveBombs()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, sparseMB);
+    QFETCH(QString, deepPath);
+    QFETCH(QString, deepValue);
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\A\Name)", "kept");
+    const std::string file = h.storage.FileOf(HiveId::User);
+    WriteFile(file, ReadFile(file) + tail.toStdString());
+    if (sparseMB)
+        QCOMPARE(::truncate(file.c_str(), off_t(sparseMB) << 20), 0);
+
+    HiveRegistry fresh(h.storage);
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\A\Name)").describe(), "Text:kept"s);
+    if (!deepPath.isEmpty())
+        QCOMPARE(QString::fromStdString(RegRead(fresh, deepPath.toStdString()).describe()), deepValue);
+    RegWrite(fresh, R"(HKCU\Software\A\Other)", "new");
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\A\Other)").describe(), "Text:new"s);
+    struct stat st {};
+    QCOMPARE(::stat(file.c_str(), &st), 0);
+    QVERIFY2(std::size_t(st.st_size) <= kHiveMaxBytes, std::to_string(st.st_size).c_str());
+
+    // reg import of the same text neither crashes nor stores more than a hive holds.
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" + tail.toStdString();
+    const long imported = ImportRegText(h.storage, text);
+    QVERIFY(imported == kRegOk || imported == kRegOutOfMemory);
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\A\Name)").describe(), "Text:kept"s);
+    QCOMPARE(::stat(file.c_str(), &st), 0);
+    QVERIFY(std::size_t(st.st_size) <= kHiveMaxBytes);
+}
+
+// A FIFO where the hive should be: neither the read nor the write waits for
+// a writer; the write replaces it with a file, except as root, who writes
+// over nothing he did not make.
+void RegistryTest::hiveInPlaceOfAFifo()
+{
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\A\Name)", "kept");
+    const std::string file = h.storage.FileOf(HiveId::User);
+    QCOMPARE(::unlink(file.c_str()), 0);
+    QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(20);
+        FileHiveStorage storage(h.machine, h.user);
+        HiveRegistry api(storage);
+        const bool empty = RegRead(api, R"(HKCU\Software\A\Name)").isEmpty();
+        RegWrite(api, R"(HKCU\Software\A\Name)", "again");
+        const std::string now = RegRead(api, R"(HKCU\Software\A\Name)").text();
+        _exit(empty && now == (geteuid() == 0 ? "" : "again") ? 0 : 1);
+    }
+    QVERIFY(pid > 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QVERIFY2(!WIFSIGNALED(status), "the read waited for a writer");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// The program cannot build what a file may not hold: 512 levels, no more.
+void RegistryTest::keysNestAtMost512Deep()
+{
+    Hives h;
+    std::string deep = "Software";
+    for (int i = 1; i < 512; ++i)
+        deep += "\\k";
+    RegKey k = 0;
+    QCOMPARE(h.api.CreateKey(kHkeyCurrentUser, deep, &k), kRegOk);
+    h.api.CloseKey(k);
+    QVERIFY(h.api.CreateKey(kHkeyCurrentUser, deep + "\\k", &k) != kRegOk);
+    // Below HKEY_CLASSES_ROOT the two levels of Software\Classes count too.
+    QVERIFY(h.api.CreateKey(kHkeyClassesRoot, deep, &k) != kRegOk);
+    RegWrite(h.api, "HKCU\\" + deep + "\\k\\v", "x");
+    QCOMPARE(RegRead(h.api, "HKCU\\" + deep + "\\k\\v").describe(), "Empty"s);
+    RegWrite(h.api, "HKCU\\" + deep + "\\v", "x");
+    QCOMPARE(RegRead(h.api, "HKCU\\" + deep + "\\v").describe(), "Text:x"s);
+    QCOMPARE(h.api.OpenHandles(), std::size_t(0));
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)

@@ -20,7 +20,9 @@ public:
     std::set<std::string> readOnlyDirs;  // each ending in "\"
     std::string module = R"(C:\Apps\Drill\Silbenwerker.exe)";
     std::vector<std::string> commands, writes, removed;
-    std::function<void(const std::string& commandLine)> onRun;
+    // Each start as a command line: the arguments, the last (the
+    // file) in double quotes.
+    std::function<void(const std::vector<std::string>& args)> onRun;
 
     bool QueryVersion(std::uint32_t* ma, std::uint32_t* mi) override
     {
@@ -39,11 +41,14 @@ public:
         return it == files.end() ? -1 : std::int64_t(it->second.size());
     }
     std::string ModuleFileName() override { return module; }
-    void RunAndWait(const std::string& commandLine, int, const std::vector<std::string>&) override
+    void RunAndWait(const std::vector<std::string>& args, int, const std::vector<std::string>&) override
     {
-        commands.push_back(commandLine);
+        std::string line;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            line += (i ? " " : "") + (i + 1 == args.size() && i ? "\"" + args[i] + "\"" : args[i]);
+        commands.push_back(line);
         if (onRun)
-            onRun(commandLine);
+            onRun(args);
     }
     bool WriteFileAtomic(const std::string& path, const std::string& bytes) override
     {

@@ -12,6 +12,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/sw-realrun.XXXXXX")
 chmod 755 "$WORK"
 XVFB_PID=""
 APP_PID=""
+EXTRA_ENV=()
 
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
@@ -53,7 +54,7 @@ start() {
     chmod 700 "$home/run"
     local -a envs=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" XDG_DATA_HOME="$home/data"
                    XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" SDL_AUDIODRIVER=dummy
-                   SILBENWERKER_MACHINE_DIR="$machine")
+                   SILBENWERKER_MACHINE_DIR="$machine" "${EXTRA_ENV[@]}")
     if [ "$as" = user ]; then
         chown -R "$USER_ID:$USER_ID" "$home"
         setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups "${envs[@]}" "$program" >"$WORK/app.log" 2>&1 &
@@ -106,6 +107,30 @@ grep -qF "@=\"$M1/System32/UniBoxVB12.ocx\"" "$M1/HKEY_LOCAL_MACHINE.reg" || fai
 grep -q '\.!Check' "$M1/HKEY_LOCAL_MACHINE.reg" && fail "probe value left behind"
 [ -e "$WORK/prog-root/UniBox10.ocx" ] && fail "pack file in the program folder"
 
+# 1b. The system folder rule, real starts as root: OS and WINDIR name the
+# folder the packs go to, and the start makes it.
+W="$WORK/windows"
+mkdir -p "$W"
+rule=0
+for row in "OS=Linux|machine|System" "OS= windows_nt |machine|System32" "WINDIR=$W|$W|System32" \
+           "WINDIR=$W OS=OS/2|$W|System"; do
+    IFS='|' read -r vars base sub <<<"$row"
+    rule=$((rule + 1))
+    M="$WORK/machine-rule$rule"
+    [ "$base" = machine ] && base="$M"
+    EXTRA_ENV=()
+    case "$vars" in
+        "OS= windows_nt ") EXTRA_ENV=("OS= windows_nt ") ;;
+        *) read -r -a EXTRA_ENV <<<"$vars" ;;
+    esac
+    start root "$M" "$WORK/prog-root/silbenwerker"
+    expect_caption " ^"
+    EXTRA_ENV=()
+    [ -s "$base/$sub/UniBox10.ocx" ] && [ -s "$base/$sub/UniBoxVB12.ocx" ] || fail "$vars: pack files not in $base/$sub"
+    grep -qF "@=\"$base/$sub/UniBox10.ocx\"" "$M/HKEY_LOCAL_MACHINE.reg" || fail "$vars: registration does not name $base/$sub"
+    echo "ok: $vars -> $base/$sub"
+done
+
 # 2. user, writable program folder, no machine registration: per user, no marker.
 program_dir "$WORK/prog-user" "$USER_ID"
 start user "$M2" "$WORK/prog-user/silbenwerker"
@@ -115,6 +140,7 @@ ls "$WORK/prog-user" | grep -qi '\.reg$' && fail "registry files left in the pro
 grep -qF "@=\"$WORK/prog-user/UniBox10.ocx\"" "$WORK/home-user/data/silbenwerker/HKEY_CURRENT_USER.reg" ||
     fail "no per-user registration"
 [ -z "$(ls -A "$M2")" ] || fail "the machine folder was written"
+grep -E "reg:|regsvr32:|imported|Registered" "$WORK/app.log" && fail "the tools printed while the program ran them"
 
 # 3. user, machine registration in place: " °", nothing installed.
 program_dir "$WORK/prog-user2" "$USER_ID"
@@ -139,11 +165,14 @@ echo "ok: ended after the message"
 
 # 5. cmake --install as root registers the pack machine-wide once.
 M3="$WORK/machine-installed"
-SILBENWERKER_MACHINE_DIR="$M3" cmake --install "$BUILD_DIR" --prefix "$WORK/inst" >"$WORK/install.log" 2>&1 ||
+# Under umask 000 the machine files still get their own modes.
+(umask 000; SILBENWERKER_MACHINE_DIR="$M3" cmake --install "$BUILD_DIR" --prefix "$WORK/inst") >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log"; fail "cmake --install"; }
+modes=$(stat -c '%a' "$M3" "$M3/System32" "$M3/System32/UniBox10.ocx" "$M3/HKEY_LOCAL_MACHINE.reg" | tr '\n' ' ')
+[ "$modes" = "755 755 644 644 " ] || fail "modes after the install: $modes"
 grep -q "Control pack: registered" "$WORK/install.log" || { cat "$WORK/install.log"; fail "no registration at install"; }
 grep -qF "@=\"$M3/System32/UniBox10.ocx\"" "$M3/HKEY_LOCAL_MACHINE.reg" || fail "install did not register"
 rm -rf "$WORK/home-user"
 start user "$M3" "$WORK/inst/bin/silbenwerker"
 expect_caption " °"
-echo "5 passed, 0 failed"
+echo "9 passed, 0 failed"

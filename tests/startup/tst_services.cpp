@@ -1,6 +1,7 @@
 // The system routines: their rules against a steered system, and the Linux
 // layer against real files and processes.
 #include "FakeSystem.h"
+#include "ProgramAt.h"
 
 #include "platform/RegistryFile.h"
 #include "platform/SystemLinux.h"
@@ -56,6 +57,7 @@ private slots:
     void writeTextFile();
     void resToFile();
     void shellWaitStartsWithoutShellAndWaits();
+    void shellWaitTakesToolsFromTheProgramFolderOnly();
     void shellWaitFindsPrograms();
 };
 
@@ -203,23 +205,54 @@ void ServicesTest::resToFile()
 void ServicesTest::shellWaitStartsWithoutShellAndWaits()
 {
     QTemporaryDir dir;
-    QDir().mkpath(dir.filePath("win/System32"));
-    // The tool sleeps before it writes, so its output is there only if we waited.
-    WriteFile(dir.filePath("win/System32/RegSvr32"),
-              "#!/bin/sh\nsleep 0.3\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > \"$OUT\"\n", true);
-    qputenv("WINDIR", dir.filePath("win").toUtf8());
-    qputenv("OS", "Windows_NT");
+    QDir().mkpath(dir.filePath("prog"));
+    // The tool sleeps before it writes, so its output is there only if we
+    // waited; it says where its output and errors go, and speaks on both.
+    WriteFile(dir.filePath("prog/RegSvr32"),
+              "#!/bin/sh\nsleep 0.3\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > \"$OUT\"\n"
+              "a=$(readlink /proc/$$/fd/1); b=$(readlink /proc/$$/fd/2); printf '%s\\n%s\\n' \"$a\" \"$b\" > \"$OUT.fds\"\n"
+              "echo speaks\necho errs >&2\nexit 3\n",
+              true);
     qputenv("OUT", dir.filePath("out").toUtf8());
-    LinuxSystem native;
+    test::ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
     SystemServices s(native, {});
     const std::string nasty = dir.filePath("a b/$(touch pwned); touch pwned2 `touch pwned3`").toStdString();
     s.ShellWait("regsvr32.EXE /s \"" + nasty + "\"", 0);
     QCOMPARE(ReadFile(dir.filePath("out")), "</s><" + nasty + ">");
     QVERIFY(!QFile::exists("pwned") && !QFile::exists("pwned2") && !QFile::exists("pwned3"));
+    QCOMPARE(QString::fromStdString(ReadFile(dir.filePath("out.fds"))), QString("/dev/null\n/dev/null\n"));
+
+    // Each argument as it is: quotes, blanks, tabs and line breaks stay.
+    const std::vector<std::string> args{"RegSvr32.exe", "/s", "q\"d", "a b", "$(touch x)", "t\tab", "line\nbreak", ""};
+    s.ShellWait(args, 0);
+    QCOMPARE(ReadFile(dir.filePath("out")), std::string("</s><q\"d><a b><$(touch x)><t\tab><line\nbreak><>"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.ShellWait("NoSuchTool.exe /x", 0));
-    qunsetenv("WINDIR");
-    qunsetenv("OS");
     qunsetenv("OUT");
+}
+
+// A tool is taken from the program's own folder only: one of the same name
+// in the system folder, on PATH or in the current folder is never run.
+void ServicesTest::shellWaitTakesToolsFromTheProgramFolderOnly()
+{
+    QTemporaryDir dir;
+    for (const char* d : {"prog", "win/System32", "path", "cwd"}) {
+        QDir().mkpath(dir.filePath(d));
+        WriteFile(dir.filePath(QString(d) + "/RegSvr32.exe"), "#!/bin/sh\ntouch \"$0.ran\"\n", true);
+    }
+    QFile::remove(dir.filePath("prog/RegSvr32.exe"));
+    qputenv("WINDIR", dir.filePath("win").toUtf8());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.filePath("path").toUtf8() + ":" + path);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("cwd"));
+    test::ProgramAt native(dir.filePath("prog/silbenwerker").toStdString());
+    SystemServices s(native, {});
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.ShellWait({"RegSvr32.exe", "/s", "x.ocx"}, 0));
+    QDir::setCurrent(cwd);
+    qputenv("PATH", path);
+    qunsetenv("WINDIR");
+    for (const char* d : {"win/System32", "path", "cwd"})
+        QVERIFY2(!QFile::exists(dir.filePath(QString(d) + "/RegSvr32.exe.ran")), d);
 }
 
 void ServicesTest::shellWaitFindsPrograms()
@@ -234,7 +267,7 @@ void ServicesTest::shellWaitFindsPrograms()
     QCOMPARE(QString::fromStdString(FindProgram("REG.EXE", dirs)), dir.filePath("first/reg"));
     QCOMPARE(QString::fromStdString(FindProgram("reg", {dirs[1]})), dir.filePath("second/REG"));
     QCOMPARE(FindProgram("notexec", dirs), std::string());
-    QVERIFY(FindProgram("sh", {}).ends_with("/sh"));  // from PATH
+    QCOMPARE(FindProgram("sh", {}), std::string());  // never from PATH
     QCOMPARE(SplitCommandLine(R"(REG.EXE  IMPORT "C:\A B\x.reg")"),
              (std::vector<std::string>{"REG.EXE", "IMPORT", R"(C:\A B\x.reg)"}));
 }

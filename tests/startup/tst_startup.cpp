@@ -57,7 +57,7 @@ struct World {
     World()
     {
         sys.env = {{"WINDIR", R"(C:\WINDOWS)"}, {"OS", "Windows_NT"}};
-        sys.onRun = [this](const std::string& cmd) { Tool(SplitCommandLine(cmd)); };
+        sys.onRun = [this](const std::vector<std::string>& args) { Tool(args); };
     }
 
     // What RegSvr32.exe and REG.EXE would do.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -84,6 +85,43 @@ int main(int argc, char** argv)
         threw = true;
     }
     Check(threw, "ShellWait of a missing program throws");
+
+    // A tool named without a folder comes from the program's folder or the
+    // system folder, never from the current folder.
+    const std::string own = dir + "sw_owntool.exe", cwd = dir + "sw_cwd\\";
+    CreateDirectoryA(cwd.c_str(), nullptr);
+    Check(CopyFileA(exe.c_str(), own.c_str(), FALSE) && CopyFileA(exe.c_str(), (cwd + "sw_cwdtool.exe").c_str(), FALSE),
+          "copies of the program");
+    s.ShellWait(std::vector<std::string>{"sw_owntool.exe", "child", out}, 0);
+    Check(s.FileExist(out) == 5, "a tool beside the program runs by its name");
+    s.RemoveFile(out);
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    SetCurrentDirectoryA(cwd.c_str());
+    threw = false;
+    try {
+        s.ShellWait("sw_cwdtool.exe child \"" + out + "\"", 0);
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    SetCurrentDirectoryA(before);
+    Check(threw && s.FileExist(out) == -1, "a tool in the current folder is not run");
+    s.RemoveFile(own);
+    s.RemoveFile(cwd + "sw_cwdtool.exe");
+    RemoveDirectoryA(cwd.c_str());
+
+    // The temporary file beside a target: a file waiting at the name a
+    // writer of this process could be expected to use is neither used nor
+    // in the way.
+    const std::string t = dir + "sw_target.txt";
+    const std::string planted = t + ".~sw" + std::to_string(GetCurrentProcessId());
+    std::ofstream(planted, std::ios::binary) << "planted";
+    SetFileAttributesA(planted.c_str(), FILE_ATTRIBUTE_READONLY);
+    Check(s.WriteTextFile(t, "new text") && s.FileExist(t) == 8, "WriteTextFile beside a planted file");
+    Check(s.FileExist(planted) == 7, "the planted file stays as it was");
+    SetFileAttributesA(planted.c_str(), FILE_ATTRIBUTE_NORMAL);
+    s.RemoveFile(planted);
+    s.RemoveFile(t);
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

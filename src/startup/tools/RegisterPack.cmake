@@ -33,9 +33,18 @@ else()
   set(_sys "${_win}/System")
 endif()
 
+# Modes of their own, not the umask's or the source tree's: regsvr32 run
+# as root registers nothing that others could write.
+set(_made "${_sys}")
+if(NOT EXISTS "${_win}")
+  list(APPEND _made "${_win}")  # only what is made here changes its mode
+endif()
 file(MAKE_DIRECTORY "${_sys}")
+file(CHMOD ${_made} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 foreach(_pack UniBox10.ocx UniBoxVB12.ocx)
   file(COPY_FILE "${_ocx_dir}/${_pack}" "${_sys}/${_pack}")
+  file(CHMOD "${_sys}/${_pack}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   execute_process(COMMAND "${_regsvr32}" /s /u "${_sys}/${_pack}")
   execute_process(COMMAND "${_regsvr32}" /s "${_sys}/${_pack}" RESULT_VARIABLE _rc)
   if(_rc EQUAL 0)

@@ -1,10 +1,9 @@
 // reg import FILE: applies a registry-editor file, deletion entries included.
+#include "platform/PosixFiles.h"
 #include "platform/RegistryFile.h"
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -16,14 +15,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: reg import FILE\n");
         return 1;
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
+    // As root only a file of root's own, and never a FIFO or more than a hive holds.
+    const auto bytes = sw::ReadFileCapped(argv[2], sw::kHiveMaxBytes);
+    if (!bytes) {
         std::fprintf(stderr, "reg: cannot read %s\n", argv[2]);
         return 1;
     }
-    const long status = sw::ImportRegText(sw::NativeHiveStorage(), bytes.str());
+    const long status = sw::ImportRegText(sw::NativeHiveStorage(), *bytes);
     if (status == sw::kRegInvalidParameter) {
         std::fprintf(stderr, "reg: %s is no registry-editor file\n", argv[2]);
         return 1;

@@ -1,13 +1,12 @@
 // regsvr32 [/s] [/u] FILE: registers a control-pack file machine-wide from
 // the registration data it carries, or with /u removes its registration.
+#include "platform/PosixFiles.h"
 #include "platform/RegistryFile.h"
 #include "platform/SystemApi.h"
 #include "startup/PackStandIn.h"
 #include "startup/SystemServices.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <cctype>
@@ -50,15 +49,18 @@ int main(int argc, char** argv)
     if (!realpath(file.c_str(), resolved))
         return Fail(silent, 3, "cannot open " + file);
     const std::string path = resolved;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in)
-        return Fail(silent, 3, "cannot read " + path);
+    // As root, a pack file that another user could have placed, changed or
+    // linked elsewhere is not registered: its text would go into root's
+    // registry.
+    if (sw::RunningAsRoot() && !sw::TrustedFolder(path.substr(0, path.rfind('/') + 1)))
+        return Fail(silent, 3, "not registering " + file + ": its folder is writable by other users");
+    const auto bytes = sw::ReadFileCapped(file, sw::kHiveMaxBytes);
+    if (!bytes)
+        return Fail(silent, 3, "cannot read " + file + (sw::RunningAsRoot() ? " as a file of root's own" : ""));
 
     sw::SystemServices system(sw::NativeSystem(), {});
     const std::string dir = path.substr(0, path.rfind('/') + 1);
-    const auto text = sw::PackRegistrationText(bytes.str(), unregister, path, dir, system.SysDir());
+    const auto text = sw::PackRegistrationText(*bytes, unregister, path, dir, system.SysDir());
     if (!text)
         return Fail(silent, 4, path + " carries no registration data");
     if (sw::ImportRegText(sw::NativeHiveStorage(), *text) != sw::kRegOk)
