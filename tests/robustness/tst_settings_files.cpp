@@ -1,6 +1,7 @@
 // The settings file as other programs and other users leave it: damaged
 // sections, another encoding, links and folders root must not write through,
 // and a shutdown that commits all its keys at once or none.
+#include "platform/QtPlatform.h"
 #include "window/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ private slots:
     void rootWrites_data();
     void rootWrites();
     void userWritesThroughLink();
+    void configHome_data();
+    void configHome();
 };
 
 // What the reader cannot see is not written back into a section either,
@@ -206,6 +209,31 @@ void SettingsFilesTest::userWritesThroughLink()
     s.SaveSetting(kApp, QStringLiteral("Set.Speech"), QStringLiteral("0"));
     s.flush();
     QVERIFY(readFile(target).contains("Set.Speech=0"));
+}
+
+// Where the file lives, from the environment and the user database.
+void SettingsFilesTest::configHome_data()
+{
+    QTest::addColumn<QByteArray>("xdg");
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("userDb");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/x/cfg") << QByteArray("/home/u") << QByteArray("/home/u") << "/x/cfg";
+    QTest::newRow("relative XDG_CONFIG_HOME ignored") << QByteArray("cfg") << QByteArray("/home/u") << QByteArray() << "/home/u/.config";
+    QTest::newRow("empty XDG_CONFIG_HOME") << QByteArray() << QByteArray("/home/u") << QByteArray() << "/home/u/.config";
+    QTest::newRow("root without HOME") << QByteArray() << QByteArray() << QByteArray("/root") << "/root/.config";
+    QTest::newRow("relative HOME") << QByteArray() << QByteArray("u") << QByteArray("/home/u") << "/home/u/.config";
+    QTest::newRow("home is /") << QByteArray() << QByteArray("/") << QByteArray() << "/.config";
+    QTest::newRow("nothing absolute: no settings file") << QByteArray("c") << QByteArray() << QByteArray() << "";
+}
+
+void SettingsFilesTest::configHome()
+{
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, userDb);
+    QFETCH(QString, folder);
+    QCOMPARE(ConfigHome(xdg, home, userDb), folder);
 }
 
 QTEST_GUILESS_MAIN(SettingsFilesTest)
