@@ -316,6 +316,10 @@ private slots:
         QTest::newRow("empty") << "" << 10;
         QTest::newRow("zero") << "0" << 10;
         QTest::newRow("5 unchanged") << "5" << 5;
+        QTest::newRow("leading digits of 50x") << "50x" << 50;
+        QTest::newRow("a word counts 0") << "abc" << 10;
+        QTest::newRow("2000 corrected") << "2000" << 1000;
+        QTest::newRow("10^9 corrected") << "1000000000" << 1000;
     }
     void storedCount()
     {
@@ -326,6 +330,7 @@ private slots:
         fx.load();
         fx.pressStart();
         QCOMPARE(fx.t().ckStart->Value(), 1);
+        QCOMPARE(fx.drill().N(), questions);
         QCOMPARE(fx.drill().QuestionList.size(), questions);
         QCOMPARE(fx.drill().RestCount, questions);
         for (int q = 0; q < questions; ++q)

@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("questions copied") << "Set.NumOfQuest" << "5" << "max" << "5";
         QTest::newRow("questions 1000") << "Set.NumOfQuest" << "1000" << "max" << "1000";
         QTest::newRow("questions empty") << "Set.NumOfQuest" << "" << "max" << "";
-        QTest::newRow("questions nonsense: default") << "Set.NumOfQuest" << "abc" << "max" << "100";
+        QTest::newRow("questions: a word copied") << "Set.NumOfQuest" << "abc" << "max" << "abc";
+        QTest::newRow("questions: longer than the field copied") << "Set.NumOfQuest" << "1000000000" << "max" << "1000000000";
         QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
         QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
         QTest::newRow("left far off-screen kept") << "Win.Left" << "-3000" << "x" << "-3000";
