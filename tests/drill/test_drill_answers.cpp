@@ -86,6 +86,20 @@ private slots:
         QVERIFY(fx.c().uoSys[0]->Enabled() && fx.t().tMax->Enabled());
     }
 
+    // The clock set back during a drill: no negative time in the result.
+    void clockSetBack()
+    {
+        fx.settle(10);
+        fx.load();
+        fx.pressStart();
+        play(0, -2500);
+        const QList<ShownBox> result = fx.boxes(kResult);
+        QCOMPARE(result.size(), 1);
+        QVERIFY2(result[0].text.contains(QStringLiteral("    Ihre benötigte Zeit:  00:00:00  -  Das sind im    \r\n"
+                                                         "    Durchschnitt  0,00 Sekunden  pro Antwort.    ")),
+                 qPrintable(result[0].text));
+    }
+
     // The rating bands at their rounding edges, played as whole drills.
     void ratingEdges_data()
     {
