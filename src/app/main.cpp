@@ -9,11 +9,42 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QList>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Qt's messages while it connects to the display are held back: without a
+// display it ends the process with a fatal message that speaks of
+// reinstalling. The program says what is wrong instead, in one line.
+QtMessageHandler qtHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("Silbenwerker: Keine grafische Anzeige gefunden. / No graphical display found.\n", stderr);
+        std::_Exit(1);
+    }
+    heldMessages.append({type, text});
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    qtHandler = qInstallMessageHandler(holdMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    // Connected after all: what Qt had to say goes out as it would have.
+    if (qtHandler)
+        for (const auto& [type, text] : std::as_const(heldMessages))
+            qtHandler(type, QMessageLogContext(), text);
+    heldMessages.clear();
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));
