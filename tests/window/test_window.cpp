@@ -452,6 +452,25 @@ private slots:
         QVERIFY(g.width() > 0 && QFontMetrics(l->font()).horizontalAdvance(text) <= g.width());
     }
 
+    // A font key in the Romaji view sets the shown kana again in the new
+    // font: the panel is centred for its new width.
+    void fontKeyRecentresKana()
+    {
+        MainWindow& w = fx->load();
+        w.activateWindow();
+        fx->c().uckRoma->setValue(1);
+        fx->view().SetChar(QStringLiteral("きゃ"));
+        const UniLabel* l = fx->c().ulChr;
+        const int widthBefore = l->width();
+        QTest::keyClick(&w, Qt::Key_F7);  // Microsoft YaHei 18: another face
+        QCOMPARE(l->Caption(), QStringLiteral("きゃ"));
+        QVERIFY(l->width() != widthBefore);
+        const QRect frame = fx->c().fChr->rect();
+        const QRect g = l->geometry();
+        QVERIFY2(std::abs((g.left() + g.right()) - (frame.left() + frame.right())) <= 2,
+                 qPrintable(QStringLiteral("label %1..%2 in %3").arg(g.left()).arg(g.right()).arg(frame.width())));
+    }
+
     void setCharEmptyKeepsSize()
     {
         fx->load();
