@@ -47,6 +47,7 @@ class SettingsFilesTest : public QObject {
 private slots:
     void foreignFile_data();
     void foreignFile();
+    void fifoNotRead();
     void oneCommit();
     void rootWrites_data();
     void rootWrites();
@@ -101,6 +102,15 @@ void SettingsFilesTest::foreignFile()
     QCOMPARE(again.GetSetting(kApp, QStringLiteral("Win.Left"), QStringLiteral("<none>")), winLeft);
     QCOMPARE(again.GetSetting(kApp, QStringLiteral("Win.Top"), QStringLiteral("<none>")), winTop);
     QCOMPARE(again.GetSetting(kApp, QStringLiteral("Set.NumOfQuest"), QString()), QStringLiteral("250"));
+}
+
+// A FIFO in place of the file would block the start for ever.
+void SettingsFilesTest::fifoNotRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(kIni)).constData(), 0600) == 0);
+    IniSettingsStore s(dir.path(), QStringLiteral("Quillmere"));
+    QCOMPARE(s.GetSetting(kApp, QStringLiteral("Set.Speech"), QStringLiteral("1")), QStringLiteral("1"));
 }
 
 // The shutdown processes events between the position and the other keys:
