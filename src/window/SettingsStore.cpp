@@ -123,19 +123,26 @@ bool IniSettingsStore::WriteAllowed(const QString& file, uid_t euid)
 }
 
 IniSettingsStore::IniSettingsStore(const QString& dir, const QString& application)
-    : work_(std::make_unique<QTemporaryDir>())
 {
-    if (!dir.isEmpty())
-        file_ = dir + u'/' + application + QStringLiteral(".ini");
-    // The reader works on a cleaned copy; the real file is only replaced,
-    // as a whole, by flush().
-    const QString copy = work_->filePath(QStringLiteral("settings.ini"));
-    if (work_->isValid() && !file_.isEmpty()) {
-        QFile f(copy);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(CleanText(readSettingsFile(file_)));
-    }
-    settings_ = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+    if (dir.isEmpty())
+        return;
+    file_ = dir + u'/' + application + QStringLiteral(".ini");
+    // Qt's INI reader works on a cleaned copy in a private folder, gone
+    // again before the window exists; the real file is only replaced, as a
+    // whole, by flush().
+    QTemporaryDir work;
+    if (!work.isValid())
+        return;
+    const QString copy = work.filePath(QStringLiteral("settings.ini"));
+    QFile f(copy);
+    if (!f.open(QIODevice::WriteOnly) || f.write(CleanText(readSettingsFile(file_))) < 0)
+        return;
+    f.close();
+    const QSettings read(copy, QSettings::IniFormat);
+    // Junk can hold a line with no name at all: nothing to read or keep.
+    for (const QString& key : read.allKeys())
+        if (!key.isEmpty())
+            values_.insert(key, read.value(key));
 }
 
 IniSettingsStore::~IniSettingsStore() = default;
@@ -145,7 +152,7 @@ QString IniSettingsStore::GetSetting(const QString& section, const QString& key,
     const QString p = path(section, key);
     if (const auto it = pending_.constFind(p); it != pending_.cend())
         return *it;
-    const QVariant v = settings_->value(p);
+    const QVariant v = values_.value(p);
     if (!v.isValid())
         return defaultText;
     // A value that is a list or other non-text reads as its text form, or the default.
@@ -161,19 +168,31 @@ void IniSettingsStore::SaveSetting(const QString& section, const QString& key, c
 
 void IniSettingsStore::flush()
 {
-    if (file_.isEmpty() || !work_->isValid())
-        return;
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
-        settings_->setValue(it.key(), it.value());
+        values_.insert(it.key(), it.value());
     pending_.clear();
-    settings_->sync();
-    // A format error of what was read still lets the whole file be written.
-    if (settings_->status() == QSettings::AccessError)
+    if (file_.isEmpty())
         return;
-    QFile copy(settings_->fileName());
-    if (!copy.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray text = copy.readAll();
+    // The text as Qt's INI writer makes it, from all values at once.
+    QByteArray text;
+    {
+        QTemporaryDir work;
+        if (!work.isValid())
+            return;
+        const QString copy = work.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings out(copy, QSettings::IniFormat);
+            for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+                out.setValue(it.key(), it.value());
+            out.sync();
+            if (out.status() != QSettings::NoError)
+                return;
+        }
+        QFile f(copy);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        text = f.readAll();
+    }
 
     const uid_t euid = ::geteuid();
     if (!WriteAllowed(file_, euid))

@@ -2,12 +2,9 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
-#include <memory>
 #include <sys/types.h>
-
-class QSettings;
-class QTemporaryDir;
 
 namespace sw {
 
@@ -22,9 +19,9 @@ public:
     virtual void flush() = 0;
 };
 
-// An INI file <dir>/<application>.ini; sections become INI groups. Saved
-// texts stay in memory until flush(), so no event processing in between
-// can commit part of them.
+// An INI file <dir>/<application>.ini; sections become INI groups. The file
+// is read once; saved texts stay in memory until flush(), so no event
+// processing in between can commit part of them.
 class IniSettingsStore final : public SettingsStore {
 public:
     IniSettingsStore(const QString& dir, const QString& application);
@@ -46,8 +43,7 @@ public:
 
 private:
     QString file_;
-    std::unique_ptr<QTemporaryDir> work_;
-    std::unique_ptr<QSettings> settings_;
+    QMap<QString, QVariant> values_;  // what the file holds, by group/key
     QMap<QString, QString> pending_;
 };
 
