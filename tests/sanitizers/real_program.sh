@@ -8,24 +8,7 @@ WORK=$(mktemp -d)
 source "$(dirname "$0")/../realwindow/xvfb_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 
-mkdir -p "$WORK/config"
-{
-    echo "[Silbenwerker]"
-    echo "Info.Select=1"
-    echo "Set.NumOfQuest=10"
-    echo "Set.Romaji=1"
-    echo "Set.Speech=1"
-    for i in $(seq 0 35); do
-        printf 'Select\\Row.%02d=%d\n' "$i" "$([ "$i" = 10 ] && echo 1 || echo 0)"
-    done
-} > "$WORK/config/Quillmere.ini"
-
-# Only row 10 is on: every question asks entry 83, row 10 column 3.
-px() { echo $(( ($1 + $2 / 2) / 15 )); }
-START_X=$(px $((30 + 90 + 2790)) 915)
-START_Y=$(px $((3390 + 750)) 615)
-CELL_X=$(px $((30 + 4020 + 2910)) 1110)
-CELL_Y=$(px $((210 + 10 * 510)) 495)
+drill_setup
 
 reports() { grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: ' "$WORK/app.log" || true; }
 
