@@ -20,105 +20,31 @@ fi
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# espeak-ng's Japanese reading drops or mangles many small kana (スィ -> su,
-# ムァ -> mu, ウャ -> ua, りゃ -> rjaa, ...). These names are spoken from phonemes
-# instead of from their kana. Rules used: a u/o-column kana plus a small vowel
-# glides through w (スァ swa, トォ two), a small ya/yu/yo palatalises the
-# consonant (スャ sʲa, フャ ɸʲa), an e-column kana plus a small vowel keeps its e
-# as an on-glide (テァ te-a) so it stays apart from テャ. ヰ is the old "wi", so
-# ヰャ keeps the w (wja) while ウャ keeps the u (uja): the two WYA must differ.
-PHONEMES="
-WAV-TAB1 (W)I    w'i
-WAV-TAB1 RYA     r\`_j'a
-WAV-TAB1 RYU     r\`_j'u
-WAV-TAB1 RYO     r\`_j'o
-WAV-TAB1 WYA     wj'a
-WAV-TAB1 WYU     wj'u
-WAV-TAB1 WYO     wj'o
-WAV-TAB2 YI      j'i
-WAV-TAB2 (WA)    w'a
-WAV-TAB2 (WU)    w'u
-WAV-TAB2 WYA     uj'a
-WAV-TAB2 WYU     uj'u
-WAV-TAB2 WYO     uj'o
-WAV-TAB2 VYA     v_j'a
-WAV-TAB2 VYO     v_j'o
-WAV-TAB2 SWA     sw'a
-WAV-TAB2 SI      s'i
-WAV-TAB2 SWU     sw'u
-WAV-TAB2 SWE     sw'e
-WAV-TAB2 SWO     sw'o
-WAV-TAB2 SYA     s_j'a
-WAV-TAB2 SYU     s_j'u
-WAV-TAB2 SYO     s_j'o
-WAV-TAB2 ZWA     zw'a
-WAV-TAB2 ZI      z'i
-WAV-TAB2 ZWU     zw'u
-WAV-TAB2 ZWE     zw'e
-WAV-TAB2 ZWO     zw'o
-WAV-TAB2 ZYA     z_j'a
-WAV-TAB2 ZYU     z_j'u
-WAV-TAB2 ZYO     z_j'o
-WAV-TAB2 TSI     t_s'i
-WAV-TAB2 THA     te'a
-WAV-TAB2 THU     te'u
-WAV-TAB2 THO     te'o
-WAV-TAB2 TYE     t_j'e
-WAV-TAB2 TYA     t_j'a
-WAV-TAB2 TYO     t_j'o
-WAV-TAB2 DHA     de'a
-WAV-TAB2 DHU     de'u
-WAV-TAB2 DHO     de'o
-WAV-TAB2 DYE     d_j'e
-WAV-TAB2 DYA     d_j'a
-WAV-TAB2 DYO     d_j'o
-WAV-TAB2 TWA     tw'a
-WAV-TAB2 TWI     tw'i
-WAV-TAB2 TWE     tw'e
-WAV-TAB2 TWO     tw'o
-WAV-TAB2 DWA     dw'a
-WAV-TAB2 DWI     dw'i
-WAV-TAB2 DWE     dw'e
-WAV-TAB2 DWO     dw'o
-WAV-TAB2 HU      h'u
-WAV-TAB2 FYA     p\\_j'a
-WAV-TAB2 FYU     p\\_j'u
-WAV-TAB2 FYO     p\\_j'o
-WAV-TAB2 RYI     r\`_j'i
-WAV-TAB2 RYE     r\`_j'e
-WAV-TAB2 KWA     kw'a
-WAV-TAB2 KWU     kw'u
-WAV-TAB2 GWA     gw'a
-WAV-TAB2 GWU     gw'u
-WAV-TAB2 MWA     mw'a
-WAV-TAB2 MWI     mw'i
-WAV-TAB2 MWU     mw'u
-WAV-TAB2 MWE     mw'e
-WAV-TAB2 MWO     mw'o
-"
+# The reading table tools/readings.tsv: for each pronunciation the phonemes its
+# romaji asks for, how espeak-ng reads the kana, and what is spoken: the kana
+# where espeak-ng reads it so, the phonemes themselves where it does not (it
+# drops or mangles many small kana: スィ -> su, ムァ -> mu, りゃ -> rjaa ...).
+table="$here/readings.tsv"
+python3 "$helper" readings >"$tmp/readings.tsv"
+mv "$tmp/readings.tsv" "$table"
 
-# Words: text, or phonemes where espeak-ng reads the kana wrongly
-# (the particle は of こんにちは is "wa", not "ha").
+# Words: speed (the one that gives each about 0.6 s) and text, or phonemes where
+# espeak-ng reads the kana wrongly: the particle は of こんにちは is "wa", not
+# "ha", and the よう of さようなら is a long o, not "you".
 WORDS="
-HIRAGANA   ひらがな
-KATAKANA   カタカナ
-ROMAJI     ローマじ
-KONNICHIWA [[k,onnit_s\\'iwa]]
-SAYONARA   さようなら
+HIRAGANA   175 ひらがな
+KATAKANA   175 カタカナ
+ROMAJI     150 ローマじ
+KONNICHIWA 190 [[k,onnit_s\\'iwa]]
+SAYONARA   175 [[s,ajo:n'ar\`a]]
 "
 
-declare -A phon=()
-while read -r type name ph; do
-  [[ -n "$type" ]] && phon["$type/$name"]="$ph"
-done <<<"$PHONEMES"
-
-# speak TEXT OUT SPEED: espeak-ng at 22050 Hz -> mono 16 kHz 16-bit, silence
-# trimmed at both ends, short fades against clicks, peaks at -3 dBFS.
+# speak TEXT OUT SPEED: espeak-ng at 22050 Hz -> mono 16 kHz 16-bit, then the
+# silence around it cut and the end let die away (sound_helper.py shape).
 speak() {
   espeak-ng -v ja -s "$3" -w "$tmp/raw.wav" "$1"
-  sox -D "$tmp/raw.wav" -b 16 -e signed-integer "$2" \
-    vol 0.5 rate 16000 silence 1 0.005 -45d reverse silence 1 0.005 -45d fade q 0.01 reverse fade q 0.005 \
-    norm -3
+  sox -D "$tmp/raw.wav" -b 16 -e signed-integer "$tmp/16k.wav" vol 0.5 rate 16000
+  python3 "$helper" shape "$tmp/16k.wav" "$2"
 }
 
 for type in WAV-TAB1 WAV-TAB2 WAV-TEXT WAV-SND; do
@@ -126,19 +52,12 @@ for type in WAV-TAB1 WAV-TAB2 WAV-TEXT WAV-SND; do
   mkdir -p "$out/$type"
 done
 
-used=0
-while IFS=$'\t' read -r type name kana; do
-  text="$kana"
-  if [[ -n "${phon[$type/$name]:-}" ]]; then
-    text="[[${phon[$type/$name]}]]"
-    used=$((used + 1))
-  fi
-  speak "$text" "$out/$type/$name.wav" 175
-done < <(python3 "$helper" list)
-[[ $used -eq ${#phon[@]} ]] || { echo "phoneme table names an unknown sound" >&2; exit 1; }
+while IFS=$'\t' read -r type name _ _ _ text _; do
+  [[ "$type" == \#* ]] || speak "$text" "$out/$type/$name.wav" 175
+done <"$table"
 
-while read -r name text; do
-  [[ -n "$name" ]] && speak "$text" "$out/WAV-TEXT/$name.wav" 190
+while read -r name speed text; do
+  [[ -n "$name" ]] && speak "$text" "$out/WAV-TEXT/$name.wav" "$speed"
 done <<<"$WORDS"
 
 # ---- effects -------------------------------------------------------------
@@ -149,9 +68,10 @@ gen() {
   local f="$1" r="$2" c="$3"; shift 3
   sox -D -R -r "$r" -c "$c" -n -b 16 -e signed-integer "$f" "$@"
 }
-# finish IN NAME LEN: exact length, fades against clicks, peaks at -3 dBFS.
+# finish IN NAME LEN: exact length, fades against clicks (the last 40 ms fall
+# along a half cosine, so whatever still rings ends in silence), peaks at -3 dBFS.
 finish() {
-  sox -D "$1" -b 16 -e signed-integer "$tmp/fin.wav" trim 0 "$3" fade q 0.003 "$3" 0.02 norm -3
+  sox -D "$1" -b 16 -e signed-integer "$tmp/fin.wav" trim 0 "$3" fade h 0.003 "$3" 0.04 norm -3
   mv "$tmp/fin.wav" "$out/WAV-SND/$2.wav"
 }
 

@@ -5,6 +5,7 @@
 #include "sound/SdlWavePlayer.h"
 #include "startup/Startup.h"
 #include "window/MainWindow.h"
+#include "window/ScreenFit.h"
 #include "window/SettingsStore.h"
 
 #include <QApplication>
@@ -12,9 +13,12 @@
 #include <QList>
 #include <QTranslator>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,12 +37,41 @@ void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
     heldMessages.append({type, text});
 }
 
+// Qt fixes its scale when the application object is made. Where the window
+// does not fit at the desktop's scale, the object is made once more with a
+// factor that brings the scale to the one chosen.
+void RunAtFittingScale(std::optional<QApplication>& app, int& argc, std::vector<char*>& args)
+{
+    const sw::QtPlatform screen;
+    const double desktop = screen.screenScale();
+    const sw::ScreenFit fit = sw::FitScreen(screen.screenDevicePixels(), desktop);
+    if (desktop <= 0 || std::abs(fit.scale - desktop) < 1e-6)
+        return;
+    bool ok = false;
+    double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok || factor <= 0)
+        factor = 1.0;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * fit.scale / desktop, 'g', 17));
+    app.reset();
+    argc = static_cast<int>(args.size()) - 1;
+    app.emplace(argc, args.data());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Fractional scales (1.25, 1.5, 1.75) as the desktop asks, not rounded.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Qt takes its own options out of argv; a second application object
+    // gets them all again.
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    std::vector<char*> firstArgs = args;
+    std::optional<QApplication> app;
     qtHandler = qInstallMessageHandler(holdMessage);
-    QApplication app(argc, argv);
+    app.emplace(argc, firstArgs.data());
+    RunAtFittingScale(app, argc, args);
     qInstallMessageHandler(qtHandler);
     // Connected after all: what Qt had to say goes out as it would have.
     if (qtHandler)
@@ -66,9 +99,10 @@ int main(int argc, char** argv)
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
         sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
                               sw::StartFlags{flags.AdminRights, flags.MachinePackFound});
+        dialogs.setOwner(&window);
         if (!window.Load())
             return 0;
-        QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-        return app.exec();
+        QObject::connect(&*app, &QApplication::lastWindowClosed, &*app, &QApplication::quit);
+        return app->exec();
     });
 }

@@ -20,8 +20,12 @@ PictureBox::PictureBox(QWidget* parent) : Control<QWidget>(parent) {}
 
 QImage& PictureBox::image()
 {
-    if (image_.size() != size()) {
-        QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    // In device pixels, so that what is drawn stays sharp on a scaled screen.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    if (image_.size() != device || image_.devicePixelRatio() != ratio) {
+        QImage next(device, QImage::Format_ARGB32_Premultiplied);
+        next.setDevicePixelRatio(ratio);
         next.fill(BackColor());
         QPainter p(&next);
         p.drawImage(0, 0, image_);

@@ -11,7 +11,10 @@ namespace {
 const QString kJapaneseFallback = QStringLiteral("Noto Sans CJK JP");
 const QString kSymbolFallback = QStringLiteral("DejaVu Sans");
 
-// Windows face (lower case) -> installed Debian family.
+// Windows face (lower case) -> installed Debian family. The eight kana
+// fonts of the font keys each get a typeface of its own style, so that a
+// learner sees the kana drawn in eight visibly different ways; Tahoma has no
+// kana and draws them from the Japanese fallback.
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> map = {
@@ -19,11 +22,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("comic sans ms"), QStringLiteral("Comic Neue")},
         {QStringLiteral("ms gothic"), QStringLiteral("IPAGothic")},
         {QStringLiteral("ms mincho"), QStringLiteral("IPAMincho")},
-        {QStringLiteral("gulim"), QStringLiteral("NanumGothic")},
-        {QStringLiteral("malgun gothic"), QStringLiteral("NanumBarunGothic")},
-        {QStringLiteral("arial unicode ms"), QStringLiteral("Noto Sans CJK JP")},
-        {QStringLiteral("microsoft yahei"), QStringLiteral("Noto Sans CJK SC")},
-        {QStringLiteral("microsoft jhenghei"), QStringLiteral("Noto Sans CJK TC")},
+        {QStringLiteral("gulim"), QStringLiteral("MotoyaLMaru")},
+        {QStringLiteral("arial unicode ms"), QStringLiteral("Klee One")},
+        {QStringLiteral("microsoft yahei"), QStringLiteral("Sawarabi Mincho")},
+        {QStringLiteral("microsoft jhenghei"), QStringLiteral("KouzanBrushFont")},
+        {QStringLiteral("malgun gothic"), QStringLiteral("SetoFont")},
         {QStringLiteral("wingdings"), kSymbolFallback},
         {QStringLiteral("marlett"), kSymbolFallback},
     };
@@ -38,10 +41,11 @@ void registerFonts()
     if (done)
         return;
     done = true;
-    // fonts-wine installs here, outside fontconfig's search path.
+    // fonts-wine installs here, outside fontconfig's search path. Its
+    // tahomabd.ttf has regular-weight outlines, so bold Tahoma is left to
+    // the font engine's emboldening of the regular face, which is bold.
     const QDir dir(QStringLiteral("/usr/share/wine/fonts"));
-    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(file)));
+    QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("tahoma.ttf")));
 }
 
 QString familyFor(const QString& faceName)

@@ -3,13 +3,12 @@
 
 #include "chart/KanaChart.h"
 #include "sound/Sound.h"
-#include "view/ChartView.h"
+#include "view/DrillChart.h"
 
 namespace sw {
 
 namespace {
 
-const QColor kRightCell(47, 239, 47);
 const QColor kErrors(127, 0, 0);
 
 } // namespace
@@ -18,34 +17,34 @@ void Drill::uc_Click(int Index)
 {
     // The drill being set up lets events run; its list and counters are
     // not ready for an answer yet.
-    if (settingUp_)
+    if (state_ == DrillState::SettingUp)
         return;
     const int c = Index;
     const QString soundType = QStringLiteral("WAV-TAB") + TableDigit(c);
     const QString roma = kana_.roma(c - 1);
 
     if (!running()) {
-        if (view_.speechOn())
+        if (chart_.speechOn())
             sound_.PlayResSound(soundType, roma, SND_ASYNC);
-        if (view_.romajiView())
-            view_.SetChar(view_.hiraganaSelected() ? kana_.hira(c - 1) : kana_.kata(c - 1));
+        if (chart_.romajiView())
+            chart_.SetChar(chart_.hiraganaSelected() ? kana_.hira(c - 1) : kana_.kata(c - 1));
         else
-            view_.SetChar(roma);
+            chart_.SetChar(roma);
     } else if (c == CurEntry + 1) {
-        if (view_.romajiView() && view_.speechOn())
+        if (chart_.romajiView() && chart_.speechOn())
             sound_.PlayResSound(soundType, roma, SND_ASYNC);
-        view_.ClearBut();
+        chart_.ClearBut();
         NZufall();
     } else {
-        if (view_.speechOn())
+        if (chart_.speechOn())
             sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("Spica"), SND_ASYNC);
         const int question = static_cast<int>(QuestionList.size()) - RestCount;
         if (ErrMark != question) {
             ErrMark = question;
             ++ErrCount;
         }
-        view_.ClearBut();
-        c_.uc[CurEntry + 1]->setBackColor(kRightCell);
+        chart_.ClearBut();
+        chart_.markRightCell(CurEntry + 1);
         t_.lErrL->setForeColor(kErrors);
         t_.lErr->setForeColor(kErrors);
         t_.lErr->setCaption(QString::number(ErrCount));
@@ -53,8 +52,7 @@ void Drill::uc_Click(int Index)
 
     // After NZufall: a drill started again from the result box loses its
     // instruction at once.
-    if (c_.lHinweis->Visible())
-        c_.lHinweis->setVisible(false);
+    chart_.hideHint();
 }
 
 } // namespace sw

@@ -1,6 +1,5 @@
 #pragma once
 #include "TrainingControls.h"
-#include "view/ChartControls.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,24 +7,47 @@
 
 namespace sw {
 
-class ChartView;
+class DrillChart;
 class Dialogs;
 class Platform;
 class Random;
 class Sound;
 struct KanaChart;
 
+// Where a drill stands. Only the start button's click handling moves it
+// between idle and a running drill: pressing the button (by hand, or from
+// the result box) runs the start branch, releasing it the stop branch; a
+// drill runs exactly while the button is down.
+//
+//   Idle       button up. Cell clicks are look-ups.
+//     -> SettingUp   the button is pressed and a row of the shown table is on
+//   SettingUp  button down, the start branch runs: hints, lock, question list,
+//              counters, start sound, instruction. Cell clicks are ignored
+//              and the clock shows no time yet.
+//     -> Idle        the range hint is answered Yes
+//     -> Asking      the first question is drawn
+//   Asking     button down, a question is shown. Cell clicks are answers.
+//     -> Idle        the button is released by hand (stop branch)
+//     -> Rating      the last question is answered: the end of the drill
+//                    releases the button (stop branch) and rates
+//   Rating     button up, the rating is played and the result box is open.
+//     -> Idle        the box is answered No
+//     -> SettingUp   the box is answered Yes: the button is pressed again
+enum class DrillState { Idle, SettingUp, Asking, Rating };
+
 // Drills: start and stop, question drawing, answers, rating and the clock.
 // The handlers are split by step into DrillControl.cpp, QuestionDrawing.cpp,
-// AnswerHandling.cpp, ResultRating.cpp and DrillClock.cpp.
+// AnswerHandling.cpp, ResultRating.cpp and DrillClock.cpp. The drill works
+// on its own controls and on the chart only through DrillChart.
 class Drill : public QObject {
     Q_OBJECT
 public:
-    Drill(TrainingControls& training, ChartControls& chart, ChartView& view, const KanaChart& kana, Sound& sound,
-          Dialogs& dialogs, Platform& platform, Random& random);
+    Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialogs& dialogs, Platform& platform,
+          Random& random);
 
-    // Connects the start button, tMax, the chart cells and the timer, and
-    // starts the timer for the life of the window.
+    // Connects the start button, tMax and the timer, and starts the timer
+    // for the life of the window. The chart's cells come in through
+    // uc_Click.
     void connectControls();
 
     // Start and stop.
@@ -49,7 +71,9 @@ public:
     // The clock.
     void Timer1_Timer();
 
-    // A drill runs exactly while the start button is down.
+    DrillState state() const { return state_; }
+    // A drill runs exactly while the start button is down: setting up or
+    // asking.
     bool running() const;
 
     QList<int> QuestionList;
@@ -69,18 +93,14 @@ private:
     void buildQuestions();
 
     TrainingControls& t_;
-    ChartControls& c_;
-    ChartView& view_;
+    DrillChart& chart_;
     const KanaChart& kana_;
     Sound& sound_;
     Dialogs& dialogs_;
     Platform& platform_;
     Random& random_;
 
-    // True while the start branch sets up a new drill; it lets events run
-    // then, and cell clicks arriving meanwhile would meet the last drill's
-    // list and counters.
-    bool settingUp_ = false;
+    DrillState state_ = DrillState::Idle;
 };
 
 } // namespace sw

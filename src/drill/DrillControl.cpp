@@ -4,7 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/ChartView.h"
+#include "view/DrillChart.h"
 
 namespace sw {
 
@@ -48,7 +48,7 @@ QString romajiHintText()
 
 bool Drill::running() const
 {
-    return t_.ckStart->Value() == 1;
+    return state_ == DrillState::SettingUp || state_ == DrillState::Asking;
 }
 
 int Drill::N() const
@@ -72,15 +72,10 @@ void Drill::ckStart_Click()
     if (!ck->Enabled())
         return;
     ck->setEnabled(false);
-    view_.SetChar(QString());
+    chart_.SetChar(QString());
 
-    // Rows of the shown table; the block switches do not count.
-    const int first = view_.table1Selected() ? 0 : 16;
-    const int last = view_.table1Selected() ? 15 : 33;
-    bool rowOn = false;
-    for (int r = first; r <= last; ++r)
-        rowOn = rowOn || c_.ckSel[r]->Value() != 0;
-    if (!rowOn) {
+    if (!chart_.shownTableHasRowOn()) {
+        state_ = DrillState::Idle;
         ck->setValue(0);
         dialogs_.MsgBox(QStringLiteral("  Es muß mindstens 1 Zeile aktiv sein!  "), QStringLiteral(" FEHLER:"),
                         MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
@@ -102,7 +97,7 @@ bool Drill::startBranch()
     // list that large: both get the field's own correction.
     if (N() == 0 || N() > 1000)
         tMax_Validate();
-    settingUp_ = true;
+    state_ = DrillState::SettingUp;
 
     ck->setCaption(QStringLiteral("&Stop"));
     ck->setForeColor(kStopFore);
@@ -112,7 +107,7 @@ bool Drill::startBranch()
         SelectHintShown = true;
         if (dialogs_.MsgBox(rangeHintText(), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::YesNo,
                             MsgResult::No) == MsgResult::Yes) {
-            settingUp_ = false;
+            state_ = DrillState::Idle;
             ck->setValue(0);
             ck->setCaption(QStringLiteral("&Start"));
             ck->setForeColor(kStartFore);
@@ -124,11 +119,11 @@ bool Drill::startBranch()
 
     if (RomajiHintSkip) {
         RomajiHintSkip = false;
-    } else if (!view_.romajiView()) {
+    } else if (!chart_.romajiView()) {
         RomajiHintSkip = true;
         if (dialogs_.MsgBox(romajiHintText(), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::YesNo,
                             MsgResult::Yes) == MsgResult::Yes) {
-            c_.uckRoma->setValue(1);
+            chart_.switchToRomaji();
             sound_.Wait(0.5f);
         }
     }
@@ -138,7 +133,7 @@ bool Drill::startBranch()
     t_.lLernen->setForeColor(kRunningFore);
 
     buildQuestions();
-    c_.lHinweis->setVisible(true);
+    chart_.showHint();
     platform_.processEvents();
 
     ErrCount = 0;
@@ -148,19 +143,18 @@ bool Drill::startBranch()
     t_.lErr->setForeColor(kNoErrors);
     RestCount = N() + 1;
 
-    if (view_.speechOn())
+    if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipe"),
-                            view_.romajiView() ? SND_ASYNC : SND_SYNC);
+                            chart_.romajiView() ? SND_ASYNC : SND_SYNC);
 
-    if (view_.romajiView())
-        c_.lHinweis->setCaption(QStringLiteral("Klicken Sie die passende Silbe an ..."));
-    else if (view_.hiraganaSelected())
-        c_.lHinweis->setCaption(QStringLiteral("Finden Sie das passende Hiragana ..."));
+    if (chart_.romajiView())
+        chart_.showHint(QStringLiteral("Klicken Sie die passende Silbe an ..."));
+    else if (chart_.hiraganaSelected())
+        chart_.showHint(QStringLiteral("Finden Sie das passende Hiragana ..."));
     else
-        c_.lHinweis->setCaption(QStringLiteral("Finden Sie das passende Katakana ..."));
-    c_.lHinweis->setVisible(true);
+        chart_.showHint(QStringLiteral("Finden Sie das passende Katakana ..."));
 
-    settingUp_ = false;
+    state_ = DrillState::Asking;
     NZufall();
     StartTime = platform_.now();
     return true;
@@ -168,37 +162,26 @@ bool Drill::startBranch()
 
 void Drill::stopBranch()
 {
+    state_ = DrillState::Idle;
     CheckBox* ck = t_.ckStart;
     ck->setCaption(QStringLiteral("&Start"));
     ck->setForeColor(kStartFore);
     ck->setBackColor(kStartBack);
-    view_.ClearBut();
+    chart_.ClearBut();
     lockSettings(false);
-    if (view_.speechOn())
+    if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipeSlow"), SND_ASYNC);
-    c_.lHinweis->setVisible(false);
+    chart_.hideHint();
     t_.lLernen->setBackColor(t_.lSystem->BackColor());
     t_.lLernen->setForeColor(t_.lSystem->ForeColor());
     t_.lLernen->setCaption(QStringLiteral(" Lernen"));
-    for (CheckBox* s : c_.ckSel)
-        s->setEnabled(true);
 }
 
 void Drill::lockSettings(bool locked)
 {
-    const bool on = !locked;
-    c_.uoSys[0]->setEnabled(on);
-    c_.uoSys[1]->setEnabled(on);
-    // The table options are for Katakana only.
-    const bool tables = on && !view_.hiraganaSelected();
-    c_.uoTab[0]->setEnabled(tables);
-    c_.uoTab[1]->setEnabled(tables);
-    c_.uckRoma->setEnabled(on);
-    t_.tMax->setEnabled(on);
-    t_.lMax->setEnabled(on);
-    if (locked)
-        for (CheckBox* s : c_.ckSel)
-            s->setEnabled(false);
+    chart_.lockSelection(locked);
+    t_.tMax->setEnabled(!locked);
+    t_.lMax->setEnabled(!locked);
 }
 
 void Drill::tMax_KeyPress(int& KeyAscii)

@@ -5,7 +5,7 @@
 #include "chart/KanaChart.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/ChartView.h"
+#include "view/DrillChart.h"
 
 namespace sw {
 
@@ -45,9 +45,8 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
 
 void Drill::buildQuestions()
 {
-    const QuestionListBuild b = BuildQuestionList(view_.SelList, N(), random_, [this] {
-        c_.lHinweis->setCaption(QStringLiteral("Mische, bitte warten ..."));
-        c_.lHinweis->setVisible(true);
+    const QuestionListBuild b = BuildQuestionList(chart_.pool(), N(), random_, [this] {
+        chart_.showHint(QStringLiteral("Mische, bitte warten ..."));
         platform_.processEvents();
     });
     QuestionList = b.list;
@@ -61,6 +60,7 @@ void Drill::NZufall()
         RestCount = 0;
         t_.lRest->setCaption(QString::number(RestCount));
         t_.ckStart->setValue(0);
+        state_ = DrillState::Idle;
         return;
     }
     t_.lRest->setCaption(QString::number(RestCount));
@@ -69,11 +69,11 @@ void Drill::NZufall()
         return;
     }
     CurEntry = QuestionList[QuestionList.size() - RestCount] - 1;
-    if (view_.romajiView()) {
-        view_.SetChar(view_.hiraganaSelected() ? kana_.hira(CurEntry) : kana_.kata(CurEntry));
+    if (chart_.romajiView()) {
+        chart_.SetChar(chart_.hiraganaSelected() ? kana_.hira(CurEntry) : kana_.kata(CurEntry));
     } else {
-        view_.SetChar(kana_.roma(CurEntry));
-        if (view_.speechOn())
+        chart_.SetChar(kana_.roma(CurEntry));
+        if (chart_.speechOn())
             sound_.PlayResSound(QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana_.roma(CurEntry), SND_ASYNC);
     }
 }

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/ChartView.h"
+#include "view/DrillChart.h"
 
 #include <QStringList>
 
@@ -102,10 +102,11 @@ void Drill::EndOfDrill()
 {
     const QDateTime EndTime = platform_.now();
     // Lets the pronunciation of the last answer be heard.
-    if (view_.romajiView())
+    if (chart_.romajiView())
         sound_.Wait(0.5f);
-    view_.SetChar(QString());
-    t_.ckStart->setValue(0);
+    chart_.SetChar(QString());
+    t_.ckStart->setValue(0);  // the stop branch
+    state_ = DrillState::Rating;
 
     const int n = static_cast<int>(QuestionList.size());
     const double P = PercentCorrect(n, ErrCount);
@@ -116,7 +117,7 @@ void Drill::EndOfDrill()
     // Cuts the stop sound of the stop branch.
     sound_.StopSound();
     const Rating rating = RatingFor(RoundedPercent(P));
-    if (view_.speechOn())
+    if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), rating.sound, SND_ASYNC);
 
     // A clock set back during the drill leaves no time to tell: the result
@@ -124,9 +125,12 @@ void Drill::EndOfDrill()
     const qint64 seconds = std::max<qint64>(0, StartTime.msecsTo(EndTime) / 1000);
     const QString text =
         ResultText(rating.text, ErrCount, P, StartTime.msecsTo(platform_.now()), seconds, n, QLocale());
-    if (dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
-        MsgResult::Yes)
-        t_.ckStart->setValue(1);
+    const bool again =
+        dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
+        MsgResult::Yes;
+    state_ = DrillState::Idle;
+    if (again)
+        t_.ckStart->setValue(1);  // the start branch
 }
 
 } // namespace sw

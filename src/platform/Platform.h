@@ -1,5 +1,7 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,8 +20,15 @@ public:
     // Lets pending window events run once.
     virtual void processEvents() = 0;
     virtual void beep() = 0;
-    // Size of the primary screen in pixels and its logical dots per inch.
+    // Size of the primary screen in the window's pixels and its logical dots
+    // per inch.
     virtual QSize screenSize() const = 0;
+    // Device pixels per window pixel on the primary screen (1 unscaled).
+    virtual double screenScale() const { return 1.0; }
+    // The primary screen in device pixels, what the screen check measures.
+    virtual QSize screenDevicePixels() const { return screenSize() * screenScale(); }
+    // Every screen's area in the window's pixels, for placing the window.
+    virtual QList<QRect> screenAreas() const { return {QRect(QPoint(0, 0), screenSize())}; }
     virtual double logicalDpiX() const = 0;
     virtual double logicalDpiY() const = 0;
     // Folder of the per-user settings store.

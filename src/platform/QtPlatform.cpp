@@ -6,10 +6,41 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <unistd.h>
 
 namespace sw {
+
+namespace {
+
+// QMessageBox takes its final size only when it is shown, after Qt placed
+// it for its first size: it then hangs off-centre. Centre it again before
+// it is mapped.
+class CentredBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        if (const QWidget* owner = parentWidget()) {
+            QRect r = geometry();
+            r.moveCenter(owner->window()->geometry().center());
+            // Wholly on the owner's screen, as Qt's own placing keeps it.
+            if (const QScreen* screen = owner->screen()) {
+                const QRect desk = screen->availableGeometry();
+                r.moveLeft(std::max(desk.left(), std::min(r.left(), desk.right() + 1 - r.width())));
+                r.moveTop(std::max(desk.top(), std::min(r.top(), desk.bottom() + 1 - r.height())));
+            }
+            move(r.topLeft());
+        }
+    }
+};
+
+} // namespace
 
 QDateTime QtPlatform::now() const
 {
@@ -36,6 +67,28 @@ QSize QtPlatform::screenSize() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+}
+
+double QtPlatform::screenScale() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->devicePixelRatio() : 1.0;
+}
+
+QSize QtPlatform::screenDevicePixels() const
+{
+    // Qt gives the size in window pixels rounded from the device pixels;
+    // scaling back is exact at scale 1 and within a pixel otherwise.
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size() * s->devicePixelRatio() : QSize(1024, 768);
+}
+
+QList<QRect> QtPlatform::screenAreas() const
+{
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas << s->geometry();
+    return areas;
 }
 
 double QtPlatform::logicalDpiX() const
@@ -71,8 +124,10 @@ QString QtPlatform::settingsDir() const
 MsgResult QtDialogs::MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                             MsgResult defaultButton)
 {
-    // Over the window that asks, where there is one.
-    QMessageBox box(QApplication::activeWindow());
+    // Over the program's window once it is shown; the active window is no
+    // guide, as right after a box closes there may be none.
+    QWidget* parent = owner_ && owner_->isVisible() && !owner_->isMinimized() ? owner_.data() : nullptr;
+    CentredBox box(parent);
     box.setWindowTitle(title);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {

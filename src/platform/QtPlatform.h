@@ -2,6 +2,9 @@
 #include "Dialogs.h"
 #include "Platform.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace sw {
 
 // The platform as Qt gives it on a desktop (Linux and others).
@@ -12,6 +15,9 @@ public:
     void processEvents() override;
     void beep() override;
     QSize screenSize() const override;
+    double screenScale() const override;
+    QSize screenDevicePixels() const override;
+    QList<QRect> screenAreas() const override;
     double logicalDpiX() const override;
     double logicalDpiY() const override;
     QString settingsDir() const override;
@@ -21,11 +27,16 @@ public:
 // else the home of the user database's entry; "" when none is absolute.
 QString ConfigHome(const QByteArray& xdgConfigHome, const QByteArray& home, const QByteArray& userDbHome);
 
-// Message boxes with the system's German button texts.
+// Message boxes with the system's German button texts, centred over the
+// owner window while it is shown.
 class QtDialogs final : public Dialogs {
 public:
+    void setOwner(QWidget* window) { owner_ = window; }
     MsgResult MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                      MsgResult defaultButton) override;
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 } // namespace sw

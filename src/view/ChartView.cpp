@@ -7,6 +7,7 @@ namespace sw {
 namespace {
 
 const QColor kPlainCell(208, 208, 208);
+const QColor kRightCell(47, 239, 47);
 const QColor kSwitchOn(0, 127, 0);
 const QColor kSwitchOff(127, 0, 0);
 const QString kCheck = QString(QChar(0xFC));  // Wingdings check mark "ü"
@@ -19,7 +20,7 @@ constexpr int kBlockSwitchMirror = 35;
 
 ChartView::ChartView(ChartControls& controls, const KanaChart& chart, Sound& sound,
                      std::function<bool()> windowVisible)
-    : c_(controls), chart_(chart), sound_(sound), windowVisible_(std::move(windowVisible))
+    : c_(controls), chart_(chart), sound_(sound), windowVisible_(std::move(windowVisible)), panel_(controls)
 {
 }
 
@@ -32,19 +33,15 @@ void ChartView::connectControls()
     connect(c_.uckRoma, &ButtonBase::Click, this, &ChartView::uckRoma_Click);
     for (int i = 0; i < 36; ++i)
         connect(c_.ckSel[i], &ButtonBase::Click, this, [this, i] { ckSel_Click(i); });
-    connect(c_.ulChr, &UniLabel::Change, this, &ChartView::ulChr_Change);
+    connect(c_.ulChr, &UniLabel::Change, this, [this] { panel_.ulChr_Change(); });
+    for (int k = 1; k <= kEntries; ++k)
+        connect(c_.uc[k], &ButtonBase::Click, this, [this, k] { emit CellClick(k); });
 }
 
 void ChartView::speak(const char* word)
 {
     if (windowVisible_() && speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-TEXT"), QString::fromLatin1(word), SND_ASYNC);
-}
-
-void ChartView::hideHint()
-{
-    if (c_.lHinweis->Visible())
-        c_.lHinweis->setVisible(false);
 }
 
 void ChartView::fill(Fill mode)
@@ -100,18 +97,14 @@ void ChartView::SetRoma() { fill(Fill::Roma); }
 void ChartView::SetFont()
 {
     if (romajiView()) {
-        if (c_.ulChr->Caption().isEmpty()) {
-            c_.ulChr->setFontSize(128);
-            c_.ulChr->setCaption(hiraganaSelected() ? chart_.hira(65) : chart_.kata(65));
-        }
-        SetChar(c_.ulChr->Caption());
+        panel_.fillEmpty(hiraganaSelected() ? chart_.hira(65) : chart_.kata(65));
+        SetChar(panel_.text());
     } else if (hiraganaSelected()) {
         SetHira();
     } else {
         SetKata();
     }
-    c_.lHinweis->setCaption(QStringLiteral("Schriftart:  ") + kanaFont.Name);
-    c_.lHinweis->setVisible(true);
+    panel_.showHint(QStringLiteral("Schriftart:  ") + kanaFont.Name);
 }
 
 void ChartView::ClearBut()
@@ -226,32 +219,41 @@ void ChartView::SetSel()
 
 void ChartView::SetChar(const QString& Text)
 {
-    UniLabel* l = c_.ulChr;
-    l->setVisible(false);
-    const auto len = Text.size();
-    if (romajiView()) {
-        ChrOffsetY = 10;
-        l->setFontName(kanaFont.Name);
-        if (len == 1)
-            l->setFontSize(128);
-        else if (len == 2)
-            l->setFontSize(96);
-    } else {
-        ChrOffsetY = -10;
-        l->setFontName(kRomajiFont);
-        static constexpr int sizes[] = {0, 128, 112, 96, 80, 72, 56};
-        if (len >= 1 && len <= 6)
-            l->setFontSize(sizes[len]);
-    }
-    l->setVisible(true);
-    l->setCaption(Text);
+    panel_.SetChar(Text, romajiView(), kanaFont.Name);
 }
 
-void ChartView::ulChr_Change()
+bool ChartView::shownTableHasRowOn() const
 {
-    const double left = (c_.fChr->Width() - c_.ulChr->Width()) / 2.0;
-    const double top = (c_.fChr->Height() - c_.ulChr->Height()) / 2.0 + ChrOffsetY * Twips::perPixelY;
-    c_.ulChr->move(Twips::toPxX(left), Twips::toPxY(top));
+    constexpr int lastTable1Row = RowOf(kLastTable1Entry);
+    const bool table1 = table1Selected();
+    for (int r = table1 ? 0 : lastTable1Row + 1; r <= (table1 ? lastTable1Row : kRows - 1); ++r)
+        if (c_.ckSel[r]->Value() != 0)
+            return true;
+    return false;
+}
+
+void ChartView::lockSelection(bool locked)
+{
+    const bool on = !locked;
+    c_.uoSys[0]->setEnabled(on);
+    c_.uoSys[1]->setEnabled(on);
+    // The table options are for Katakana only.
+    const bool tables = on && !hiraganaSelected();
+    c_.uoTab[0]->setEnabled(tables);
+    c_.uoTab[1]->setEnabled(tables);
+    c_.uckRoma->setEnabled(on);
+    for (CheckBox* s : c_.ckSel)
+        s->setEnabled(on);
+}
+
+void ChartView::switchToRomaji()
+{
+    c_.uckRoma->setValue(1);
+}
+
+void ChartView::markRightCell(int k)
+{
+    c_.uc[k]->setBackColor(kRightCell);
 }
 
 } // namespace sw

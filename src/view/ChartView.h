@@ -1,5 +1,7 @@
 #pragma once
+#include "CharPanel.h"
 #include "ChartControls.h"
+#include "DrillChart.h"
 #include "chart/KanaChart.h"
 
 #include <QList>
@@ -20,15 +22,17 @@ struct KanaFont {
 
 // Chart display modes, row and block selection and the character panel:
 // fills the 272 cells for script, table and Romaji view, turns the switches
-// into enabled cells and SelList, and shows one character large.
-class ChartView : public QObject {
+// into enabled cells and SelList, and shows one character large. A drill
+// reaches it only as a DrillChart.
+class ChartView : public QObject, public DrillChart {
     Q_OBJECT
 public:
     // windowVisible tells whether the main window is shown (mode names are
     // spoken only then).
     ChartView(ChartControls& controls, const KanaChart& chart, Sound& sound, std::function<bool()> windowVisible);
 
-    // Connects the option, switch and label events to their handlers.
+    // Connects the option, switch and label events to their handlers, and
+    // the cells to CellClick.
     void connectControls();
 
     // Display modes.
@@ -36,7 +40,7 @@ public:
     void SetKata();
     void SetRoma();
     void SetFont();
-    void ClearBut();
+    void ClearBut() override;
     void uoSys_Click(int Index);
     void uoTab_Click(int Index);
     void uckRoma_Click();
@@ -46,30 +50,44 @@ public:
     void SetSel();
 
     // Character panel.
-    void SetChar(const QString& Text);
-    void ulChr_Change();
+    void SetChar(const QString& Text) override;
+    CharPanel& panel() { return panel_; }
 
-    bool hiraganaSelected() const { return c_.uoSys[0]->Value(); }
+    bool hiraganaSelected() const override { return c_.uoSys[0]->Value(); }
     bool table1Selected() const { return c_.uoTab[0]->Value(); }
-    bool romajiView() const { return c_.uckRoma->Value() != 0; }
-    bool speechOn() const { return c_.ckSnd->Value() != 0; }
+    bool romajiView() const override { return c_.uckRoma->Value() != 0; }
+    bool speechOn() const override { return c_.ckSnd->Value() != 0; }
+
+    // For the drill.
+    const KanaChart& kana() const override { return chart_; }
+    bool shownTableHasRowOn() const override;
+    QList<int>& pool() override { return SelList; }
+    void lockSelection(bool locked) override;
+    void switchToRomaji() override;
+    void markRightCell(int k) override;
+    void showHint(const QString& text) override { panel_.showHint(text); }
+    void showHint() override { panel_.showHint(); }
+    void hideHint() override { panel_.hideHint(); }
 
     KanaFont kanaFont;
     QList<int> SelList;
     int LastSys = 0;
-    int ChrOffsetY = 0;
+
+signals:
+    // A click on the enabled cell of entry number k.
+    void CellClick(int k);
 
 private:
     enum class Fill { Hira, Kata, Roma };
     void fill(Fill mode);
     void setFrames(bool table1);
     void speak(const char* word);
-    void hideHint();
 
     ChartControls& c_;
     const KanaChart& chart_;
     Sound& sound_;
     std::function<bool()> windowVisible_;
+    CharPanel panel_;
 };
 
 } // namespace sw

@@ -9,6 +9,59 @@
 
 namespace sw {
 
+namespace {
+
+bool fixedStyle(short style)
+{
+    return style == bsFixedSingle || style == bsFixedDialog || style == bsFixedToolWindow;
+}
+
+bool hasFixedBorder(const QWidget* form)
+{
+    return fixedStyle(static_cast<short>(form->property("BorderStyle").toInt()));
+}
+
+void freeSize(QWidget* form)
+{
+    form->setMinimumSize(0, 0);
+    form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+} // namespace
+
+void SetFormSize(QWidget* Form, int width, int height)
+{
+    if (hasFixedBorder(Form) && !(Form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        Form->setFixedSize(width, height);  // the size hints tell the window manager
+        Form->setProperty("FixedSize", QSize(width, height));
+    } else {
+        Form->resize(width, height);
+    }
+}
+
+void KeepFixedBorder(QWidget* Form)
+{
+    if (!hasFixedBorder(Form))
+        return;
+    if (Form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        freeSize(Form);
+    } else {
+        const QSize fixed = Form->property("FixedSize").toSize();
+        Form->setFixedSize(fixed.isValid() ? fixed : Form->size());
+    }
+}
+
+QPoint NormalFramePosition(const QWidget& Form)
+{
+    if (!(Form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return Form.pos();
+    const QRect normal = Form.normalGeometry();
+    if (!normal.isValid())
+        return Form.pos();
+    // normalGeometry() is the client area; the frame sits around it.
+    return normal.topLeft() - (Form.geometry().topLeft() - Form.pos());
+}
+
 void SetBorderStyle(QWidget* Form, short Style)
 {
     if (Style < bsNone || Style > bsSizableToolWindow || Form == nullptr || !Form->isWindow())
@@ -40,8 +93,11 @@ void SetBorderStyle(QWidget* Form, short Style)
     // rebuilt for the new style.
     Form->setWindowTitle(Form->windowTitle());
     const QRect g = Form->geometry();
+    freeSize(Form);
     Form->resize(g.width() - 1, g.height());
     Form->resize(g.width(), g.height());
+    if (fixedStyle(Style))
+        SetFormSize(Form, g.width(), g.height());
     if (wasVisible)
         Form->show();  // changing the flags hides a shown window
 }
@@ -117,7 +173,7 @@ void SetCaption(MainWindow& w)
     if (!icon.isNull()) {
         QPainter p(&cap->image());
         const int side = std::min(cap->width() - 2, 32);
-        p.drawPixmap(1, 0, icon.pixmap(side, side));
+        p.drawPixmap(1, 0, icon.pixmap(QSize(side, side), cap->devicePixelRatioF()));
     }
     cap->Refresh();
     cap->setCurrentX(w.TwipsPerPixelX);

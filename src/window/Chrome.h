@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QString>
 
 #include <stdexcept>
@@ -20,8 +21,17 @@ struct RuntimeError : std::runtime_error {
 // The border styles of a window.
 enum BorderStyle : short { bsNone = 0, bsFixedSingle, bsSizable, bsFixedDialog, bsFixedToolWindow, bsSizableToolWindow };
 
-// Changes the border style of a top-level window at run time.
+// Changes the border style of a top-level window at run time. A fixed
+// style keeps the user from resizing the window; the program still may.
 void SetBorderStyle(QWidget* Form, short Style);
+// Sizes a window from code, also one with a fixed border.
+void SetFormSize(QWidget* Form, int width, int height);
+// After a change of window state: a fixed border gives way while the window
+// is maximized and holds the size again when it returns to normal.
+void KeepFixedBorder(QWidget* Form);
+// The top-left corner of the window's frame in the normal state, also while
+// it is minimized or maximized.
+QPoint NormalFramePosition(const QWidget& Form);
 
 // The logical-font record handed to the drawing layer for rotated text.
 struct LogFont {

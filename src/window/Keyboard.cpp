@@ -51,12 +51,37 @@ void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift)
 
 int KeyCodeOf(const QKeyEvent& e)
 {
-    const int k = e.key();
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return vbKeyF1 + (k - Qt::Key_F1);
-    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
-        return k;  // the same codes
-    return k & 0xFFFF;
+    return KeyCodeOf(e.key(), e.modifiers());
+}
+
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    // Letters and digits have the same codes in both; the keypad's digits
+    // are keys of their own.
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return (modifiers & Qt::KeypadModifier) ? 96 + (qtKey - Qt::Key_0) : qtKey;
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return vbKeyF1 + (qtKey - Qt::Key_F1);
+    struct Entry {
+        int qt;
+        int code;
+    };
+    static constexpr Entry table[] = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},    {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},
+        {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},    {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},       {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},     {Qt::Key_Up, 38},       {Qt::Key_Right, 39},     {Qt::Key_Down, 40},
+        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},   {Qt::Key_NumLock, 144},  {Qt::Key_ScrollLock, 145},
+    };
+    for (const Entry& k : table)
+        if (k.qt == qtKey)
+            return k.code;
+    // Everything else (media and volume keys, dead keys, symbols) has no
+    // code: cut to 16 bits it would land on the function keys' codes.
+    return 0;
 }
 
 int ShiftOf(const QKeyEvent& e)

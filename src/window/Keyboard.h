@@ -1,6 +1,8 @@
 #pragma once
 #include "view/ChartView.h"
 
+#include <Qt>
+
 #include <optional>
 
 class QKeyEvent;
@@ -23,7 +25,9 @@ std::optional<KanaFont> FontForKey(int KeyCode);
 void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift);
 
 // Key code and modifier state of a Qt key event, as the handling takes them.
+// A Qt key without a code of its own gives 0.
 int KeyCodeOf(const QKeyEvent& e);
+int KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers);
 int ShiftOf(const QKeyEvent& e);
 
 QString HelpText();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -39,6 +40,11 @@ int measuredY(Platform& p)
 
 } // namespace
 
+FontsRegistered::FontsRegistered()
+{
+    FontMap::registerFonts();
+}
+
 MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags flags)
     : QWidget(nullptr),
       s_(services),
@@ -48,10 +54,8 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       TwipsPerPixelY(measuredY(services.platform)),
       form(this),
       view(form.chart, chart, services.sound, [this] { return isVisible(); }),
-      drill(form.training, form.chart, view, chart, services.sound, services.dialogs, services.platform,
-            services.random)
+      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random)
 {
-    FontMap::registerFonts();
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 0, 71));
@@ -59,8 +63,10 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     setWindowIcon(ProgramIcon());
+    SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();
+    connect(&view, &ChartView::CellClick, &drill, &Drill::uc_Click);
     connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
     connect(form.cMin, &ButtonBase::Click, this, &QWidget::showMinimized);
     qApp->installEventFilter(this);
@@ -102,18 +108,29 @@ void MainWindow::Unload()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        // Qt offers an unhandled key to the parents too: take it once, at its
-        // first stop, the focused control (or the window itself).
-        QWidget* first = QApplication::focusWidget();
-        if (first == nullptr || first->window() != this)
-            first = this;
-        if (watched == first) {
-            const auto* key = static_cast<QKeyEvent*>(e);
-            Form_KeyDown(*this, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
-        }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    if (watched->isWindowType()) {
+        // A key from the window system reaches the window's native window
+        // before any control: a new key press starts here.
+        if (watched == static_cast<QObject*>(windowHandle()))
+            keyInFlight_ = nullptr;
+        return false;
     }
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    auto* stop = static_cast<QWidget*>(watched);
+    // Qt offers a key no control took to the parents too, the same event
+    // at each stop. Take it once, at its first stop; the focus may have
+    // moved meanwhile (a message box opened and closed).
+    if (e == keyInFlight_ && keyStop_ && keyStop_->parentWidget() == stop) {
+        keyStop_ = stop;
+        return false;
+    }
+    keyInFlight_ = e;
+    keyStop_ = stop;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    Form_KeyDown(*this, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
     return false;  // the key goes on to the focused control
 }
 
@@ -126,8 +143,10 @@ void MainWindow::resizeEvent(QResizeEvent* e)
 void MainWindow::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
+        KeepFixedBorder(this);
         Form_Resize(*this);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

@@ -5,6 +5,7 @@
 #include "drill/Drill.h"
 #include "view/ChartView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -19,9 +20,16 @@ struct StartFlags {
     bool MachinePackFound = false;
 };
 
+// Registers the bundled fonts; a base of the window, so that it runs before
+// the controls are built: a control that lays out its text at once (the
+// count field's "100") would otherwise keep a stand-in face.
+struct FontsRegistered {
+    FontsRegistered();
+};
+
 // frmMain: the program's only window. It owns the controls and the state
 // and wires the subsystems together; their handlers live in their folders.
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
     MainWindow(Services services, SettingsStore& settings, StartFlags flags = {});
@@ -58,6 +66,9 @@ protected:
 private:
     void Unload();
     bool unloaded_ = false;
+    // The key press being handed from control to parent, and its last stop.
+    const QEvent* keyInFlight_ = nullptr;
+    QPointer<QWidget> keyStop_;
 };
 
 } // namespace sw

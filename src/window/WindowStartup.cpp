@@ -3,6 +3,7 @@
 #include "Chrome.h"
 #include "MainWindow.h"
 #include "ProgVersion.h"
+#include "ScreenFit.h"
 #include "SettingsRules.h"
 #include "SettingsStore.h"
 #include "platform/Dialogs.h"
@@ -69,20 +70,23 @@ bool WindowStartup::Load()
     w_.setWindowTitle(Caption(flags_));
     // 4: parked far off-screen at its run-time size until it is placed.
     w_.move(-983025 / tx, -983025 / ty);
-    w_.resize(965, 615);
+    SetFormSize(&w_, 965, 615);
     f.chart.fT[5]->move(f.chart.fT[1]->pos());
     f.chart.fT[6]->move(f.chart.fT[2]->pos());
     view.SetChar(QString());
     f.chart.uoSys[0]->setValue(true);
 
-    const QSize screen = s_.platform.screenSize();
-    const double W = screen.width();
-    const double H = screen.height();
-    if (W < 1024 || H < 600) {
-        s_.dialogs.MsgBox(ScreenMessage(W, H), QStringLiteral(" Silbenwerker  Fehler"), MsgIcon::Critical,
-                          MsgButtons::Ok, MsgResult::Ok);
+    // The check counts device pixels; the layout follows the window pixels
+    // of the scale the program runs at.
+    const QSize device = s_.platform.screenDevicePixels();
+    if (FitScreen(device, 1.0).tooSmall) {
+        s_.dialogs.MsgBox(ScreenMessage(device.width(), device.height()), QStringLiteral(" Silbenwerker  Fehler"),
+                          MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
         return false;
     }
+    const double scale = s_.platform.screenScale() > 0 ? s_.platform.screenScale() : 1.0;
+    const double W = device.width() / scale;
+    const double H = device.height() / scale;
     if (w_.height() > H)
         NetbookLayout(W);
     else
@@ -143,7 +147,8 @@ void WindowStartup::NormalLayout()
     const int ty = w_.TwipsPerPixelY;
     const double left = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Left"), QStringLiteral("32"))).value_or(32);
     const double top = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Top"), QStringLiteral("32"))).value_or(32);
-    w_.move(Twips::toPxX(left * tx), Twips::toPxY(top * ty));
+    const QPoint stored(Twips::toPxX(left * tx), Twips::toPxY(top * ty));
+    w_.move(KeepOnScreen(stored, w_.size(), s_.platform.screenAreas()));
     w_.form.fMain->setGeometry(0, 0, w_.width(), w_.height());
 }
 
@@ -175,11 +180,14 @@ void WindowStartup::RestoreSettings()
 void WindowStartup::Unload()
 {
     if (!w_.NetbookMode) {
+        // Taken before the restore: a window manager moves the window back
+        // only later, so x() and y() would still give the maximized place.
+        const QPoint normal = NormalFramePosition(w_);
         if (w_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             w_.showNormal();
         // The stored position is in pixels.
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Top"), shortest(w_.y()));
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Left"), shortest(w_.x()));
+        settings_.SaveSetting(kApp, QStringLiteral("Win.Top"), shortest(normal.y()));
+        settings_.SaveSetting(kApp, QStringLiteral("Win.Left"), shortest(normal.x()));
     }
     w_.hide();
     s_.platform.processEvents();

@@ -484,6 +484,58 @@ private slots:
         fx.drill().Timer1_Timer();
         QCOMPARE(title->Caption(), QStringLiteral(" Lernen"));
     }
+
+    // The drill's state at every point where it lets the outside run: it
+    // agrees with the start button, and each way out of a phase lands in
+    // the right one.
+    void statesFollowTheButton()
+    {
+        fx.settle(10);
+        fx.settings.values.remove(QStringLiteral("Silbenwerker/Info.Select"));
+        fx.load();
+        QStringList trace;
+        auto mark = [&](const QString& where) {
+            static const char* const names[] = {"Idle", "SettingUp", "Asking", "Rating"};
+            trace << where + " " + names[int(fx.drill().state())] + " " +
+                         QString::number(fx.t().ckStart->Value());
+        };
+        int results = 0;
+        fx.dialogs.answer = [&](const ShownBox& b) {
+            mark(b.title.trimmed());
+            if (b.title == QLatin1String(" ERGEBNIS:"))
+                return ++results == 1 ? MsgResult::Yes : MsgResult::No;
+            return b.title == kHint ? MsgResult::Yes : MsgResult::Ok;  // the range hint cancels
+        };
+        fx.platform.onProcessEvents = [&] { mark("events"); };
+        auto answerAll = [&] {
+            for (int q = 0; q < 10; ++q)
+                fx.answerRight();
+        };
+
+        mark("loaded");
+        fx.pressStart();
+        mark("cancelled");
+        fx.pressStart();
+        mark("started");
+        answerAll();  // rated, then Yes
+        mark("again");
+        fx.pressStart();
+        mark("stopped");
+        fx.pressStart();
+        answerAll();  // rated, then No
+        mark("ended");
+        for (int r = 0; r <= 15; ++r)
+            fx.c().ckSel[r]->setValue(0);
+        fx.pressStart();
+        mark("refused");
+
+        const QStringList running{"events SettingUp 1", "events SettingUp 1"};
+        const QStringList expected = QStringList{"loaded Idle 0", "HINWEIS: SettingUp 1", "cancelled Idle 0"} +
+                                     running + QStringList{"started Asking 1", "ERGEBNIS: Rating 0"} + running +
+                                     QStringList{"again Asking 1", "stopped Idle 0"} + running +
+                                     QStringList{"ERGEBNIS: Rating 0", "ended Idle 0", "FEHLER: Idle 0", "refused Idle 0"};
+        QCOMPARE(trace, expected);
+    }
 };
 
 QTEST_MAIN(DrillControlTest)

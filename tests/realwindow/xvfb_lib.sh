@@ -4,6 +4,7 @@ set -euo pipefail
 
 XVFB_PID=""
 APP_PID=""
+WM_PID=""
 # Root installs the control pack machine-wide and gets this caption marker.
 START_MARKER=""
 [ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
@@ -19,6 +20,31 @@ start_xvfb() {
         sleep 0.05
     done
     export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# set_xft_dpi DPI: the desktop's scale as X desktops give it (96 is 1).
+set_xft_dpi() {
+    echo "Xft.dpi: $1" | xrdb -nocpp -merge
+}
+
+# start_wm: openbox on the test's own display, with its default settings;
+# returns once it manages windows.
+start_wm() {
+    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# frame ID: prints "X Y W H" of the window manager's frame around the window.
+frame() {
+    local l r t b x y w h
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r x y w h < <(geometry "$1")
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
 # start_app: runs the program with its settings in $WORK/config.
@@ -55,8 +81,11 @@ screenshot() {
 stop_all() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
     [ -n "$APP_PID" ] && wait "$APP_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && wait "$WM_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     APP_PID=""
+    WM_PID=""
     XVFB_PID=""
 }
 

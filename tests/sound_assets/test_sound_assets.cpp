@@ -1,15 +1,20 @@
 // The embedded sound resources: one pronunciation per romaji of each table and
 // nothing else, the words and effects, and every file a plain 16-bit PCM WAVE
-// of the format and length the player and the drill expect.
+// of the format and length the player and the drill expect, ending in silence.
+// The pronunciations follow the generator's reading table, and no two of them
+// are the same recording unless the two syllables sound the same.
 #include "chart/KanaChart.h"
 #include "platform/ResourceStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace sw;
 
@@ -62,6 +67,91 @@ const Effect kEffects[] = {
     {"Air", 2, 16000, 4.0},
 };
 
+// Syllables that sound the same in today's Japanese, so their recordings may be
+// one and the same; the reading table must give each pair the same phonemes.
+const QStringList kHomophones[] = {
+    {"WAV-TAB1/O", "WAV-TAB1/(W)O"},     {"WAV-TAB1/I", "WAV-TAB1/(W)I"},
+    {"WAV-TAB1/E", "WAV-TAB1/(W)E"},     {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU"},
+    {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"}, {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
+    {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"}, {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
+    {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
+};
+
+// Mono samples with the two views the likeness test compares: the samples
+// themselves and their loudness contour (dB of each 5 ms frame's energy
+// against the recording's peak, floored at -60 dB), which weighs a quiet
+// consonant as much as the loud vowel after it.
+struct Voice {
+    std::vector<float> s;
+    std::vector<double> contour;
+};
+
+constexpr int kFrame = 80;  // 5 ms at 16 kHz
+constexpr double kFloorDb = -60;
+
+Voice voice(const QByteArray& pcm)
+{
+    Voice v;
+    const auto* p = reinterpret_cast<const qint16*>(pcm.constData());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        v.s.push_back(qFromLittleEndian(p[i]));
+    float peak = 1;
+    for (float x : v.s)
+        peak = std::max(peak, std::abs(x));
+    for (size_t i = 0; i + kFrame <= v.s.size(); i += kFrame) {
+        double e = 0;
+        for (int j = 0; j < kFrame; ++j)
+            e += double(v.s[i + j]) * v.s[i + j];
+        v.contour.push_back(std::max(kFloorDb, 10 * std::log10(e / kFrame / peak / peak + 1e-12)));
+    }
+    return v;
+}
+
+// Mean contour difference at the best shift of up to 20 ms; frames past an
+// end count as silence, so a longer recording differs by what it adds.
+double contourDistance(const Voice& a, const Voice& b, int& shift)
+{
+    const int n = int(std::max(a.contour.size(), b.contour.size()));
+    auto at = [](const Voice& v, int i) { return i >= 0 && i < int(v.contour.size()) ? v.contour[i] : kFloorDb; };
+    double best = 1e9;
+    for (int off = -4; off <= 4; ++off) {
+        double d = 0;
+        for (int i = 0; i < n; ++i)
+            d += std::abs(at(a, i) - at(b, i + off));
+        if (d / n < best) {
+            best = d / n;
+            shift = off;
+        }
+    }
+    return best;
+}
+
+// Best normalised correlation of the samples within 5 ms of a frame shift.
+double correlation(const Voice& a, const Voice& b, int shift)
+{
+    double ea = 0, eb = 0, best = 0;
+    for (float x : a.s)
+        ea += double(x) * x;
+    for (float x : b.s)
+        eb += double(x) * x;
+    for (int lag = shift * kFrame - kFrame; lag <= shift * kFrame + kFrame; ++lag) {
+        double dot = 0;
+        for (int i = std::max(0, -lag); i < int(a.s.size()) && i + lag < int(b.s.size()); ++i)
+            dot += double(a.s[i]) * b.s[i + lag];
+        best = std::max(best, dot / std::sqrt(ea * eb));
+    }
+    return best;
+}
+
+// The same recording, give or take a shift, a trim or the gain: different
+// syllables of one vowel come no nearer than about 0.6 dB (gyo/dyo, mi/ni),
+// ho cut down to its vowel was 0.18 dB from o.
+bool sameRecording(const Voice& a, const Voice& b)
+{
+    int shift = 0;
+    return contourDistance(a, b, shift) < 0.35 && correlation(a, b, shift) > 0.99;
+}
+
 QByteArray load(const QString& type, const QString& name)
 {
     return EmbeddedResources::instance().load(type, name);
@@ -80,6 +170,8 @@ QSet<QString> upper(const QStringList& names)
 class TestSoundAssets : public QObject {
     Q_OBJECT
     KanaChart chart;
+    QList<QStringList> table;          // the rows of the reading table
+    QHash<QString, QString> readings;  // "TYPE/NAME" -> the phonemes its romaji asks for
 
     // The distinct non-empty romaji of entries first..last, as the chart spells them.
     QStringList romaji(int first, int last) const
@@ -98,6 +190,16 @@ private slots:
     {
         chart = LoadData(EmbeddedResources::instance());
         QCOMPARE(chart.LastEntry, 271);
+        QFile f(QStringLiteral(SW_READINGS_TABLE));
+        QVERIFY2(f.open(QIODevice::ReadOnly | QIODevice::Text), SW_READINGS_TABLE);
+        while (!f.atEnd()) {
+            const QString line = QString::fromUtf8(f.readLine()).chopped(1);
+            if (!line.startsWith('#'))
+                table << line.split('\t');
+        }
+        for (const QStringList& c : table)
+            if (c.size() > 3)
+                readings.insert(c[0] + "/" + c[1], c[3]);
     }
 
     // Exactly the expected names per type, each found by its mixed-case name.
@@ -142,7 +244,7 @@ private slots:
         };
         rows("WAV-TAB1", romaji(1, kLastTable1Entry), 0.09, 0.48);
         rows("WAV-TAB2", romaji(kLastTable1Entry + 1, kEntries), 0.09, 0.48);
-        rows("WAV-TEXT", kWords, 0.4, 0.7);
+        rows("WAV-TEXT", kWords, 0.5, 0.7);
         for (const Effect& e : kEffects)
             QTest::addRow("WAV-SND/%s", e.name) << "WAV-SND" << e.name << e.channels << e.rate
                                                 << e.seconds - 0.05 << e.seconds + 0.05;
@@ -174,6 +276,94 @@ private slots:
             QVERIFY2(std::abs(qFromLittleEndian(s[c])) < 600, "starts with a click");
             QVERIFY2(std::abs(qFromLittleEndian(s[n - channels + c])) < 600, "ends with a click");
         }
+
+        // Ends in silence, and gets there by dying away: a voice cut off and
+        // faded in a few ms falls from 20 % to 3 % of the peak in about 3 ms.
+        const qsizetype frames = n / channels;
+        auto lastAbove = [&](double fraction) {
+            for (qsizetype i = n - 1; i >= 0; --i)
+                if (std::abs(int(qFromLittleEndian(s[i]))) > fraction * peak)
+                    return i / channels;
+            return qsizetype(-1);
+        };
+        const qsizetype quiet = lastAbove(0.03);
+        QVERIFY2(frames - 1 - quiet >= rate / 100,
+                 qPrintable(QString("%1 ms of the last 10 ms above 3 % of the peak")
+                                .arg(1000.0 * (quiet - (frames - 1 - rate / 100)) / rate)));
+        const double decayMs = 1000.0 * (quiet - lastAbove(0.2)) / rate;
+        QVERIFY2(decayMs >= 8, qPrintable(QString("falls from 20 % to 3 % of the peak in %1 ms").arg(decayMs)));
+    }
+
+    // The generator's reading table covers every pronunciation with the chart's
+    // kana, and speaks from phonemes exactly where espeak-ng misreads the kana.
+    void readingTable()
+    {
+        QSet<QString> expected;
+        for (int k = 1; k <= kEntries; ++k) {
+            const QString r = chart.roma(k - 1);
+            if (!r.isEmpty()) {
+                const QString kana = chart.hira(k - 1).isEmpty() ? chart.kata(k - 1) : chart.hira(k - 1);
+                expected.insert("WAV-TAB" + TableDigit(k) + "/" + r.toUpper() + " " + kana);
+            }
+        }
+        QSet<QString> seen;
+        for (const QStringList& c : table) {
+            const QString line = c.join(' ');
+            QCOMPARE(c.size(), 7);
+            const QString& kana = c[2], wanted = c[3], heard = c[4], spoken = c[5];
+            QVERIFY2(expected.contains(c[0] + "/" + c[1] + " " + kana), qPrintable(line));
+            QVERIFY2(!seen.contains(c[0] + "/" + c[1]), qPrintable("twice: " + line));
+            seen.insert(c[0] + "/" + c[1]);
+            QVERIFY2(spoken == (heard == wanted ? kana : "[[" + wanted + "]]"), qPrintable(line));
+        }
+        QCOMPARE(seen.size(), 204);
+        QCOMPARE(seen.size(), expected.size());
+    }
+
+    // No two pronunciations are one recording unless they are listed as
+    // homophones, and the listed ones are those the table speaks alike.
+    void distinctRecordings()
+    {
+        QSet<QString> listed;
+        for (const QStringList& pair : kHomophones) {
+            QVERIFY2(readings.contains(pair[0]) && readings.contains(pair[1]), qPrintable(pair.join(" ")));
+            QVERIFY2(readings[pair[0]] == readings[pair[1]], qPrintable(pair.join(" ") + " are spoken differently"));
+            listed << pair[0] + " " + pair[1] << pair[1] + " " + pair[0];
+        }
+        const QStringList names = readings.keys();
+        std::vector<Voice> voices;
+        for (const QString& n : names) {
+            Wave w;
+            QVERIFY(parseWave(load(n.section('/', 0, 0), n.section('/', 1)), w).isEmpty());
+            voices.push_back(voice(w.data));
+        }
+        QStringList same, missed;
+        for (int i = 0; i < names.size(); ++i)
+            for (int j = i + 1; j < names.size(); ++j) {
+                const QString pair = names[i] + " " + names[j];
+                const bool alike = readings[names[i]] == readings[names[j]];
+                if (alike && !listed.contains(pair))
+                    missed << pair;
+                if (sameRecording(voices[i], voices[j]) != alike)
+                    same << pair + (alike ? " differ" : " are one recording");
+            }
+        QVERIFY2(missed.isEmpty(), qPrintable("spoken alike but not listed: " + missed.join(", ")));
+        QVERIFY2(same.isEmpty(), qPrintable(same.join(", ")));
+    }
+
+    // The likeness test sees a copy moved by a sample and a little quieter
+    // (how ho once was o); the table of pairs above checks the rest.
+    void sameRecordingSeesAMovedCopy()
+    {
+        Wave o;
+        QVERIFY(parseWave(load("WAV-TAB1", "o"), o).isEmpty());
+        QByteArray moved(2, '\0');
+        const auto* s = reinterpret_cast<const qint16*>(o.data.constData());
+        for (qsizetype i = 0; i + 1 < o.data.size() / 2; ++i) {
+            const qint16 v = qToLittleEndian(qint16(std::lround(0.9 * qFromLittleEndian(s[i]))));
+            moved.append(reinterpret_cast<const char*>(&v), 2);
+        }
+        QVERIFY(sameRecording(voice(o.data), voice(moved)));
     }
 
     void slowPipeIsThePipeAtAnotherRate()

@@ -19,7 +19,9 @@ namespace sw::test {
 class FakePlatform final : public Platform {
 public:
     QDateTime clock = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0));
-    QSize screen = QSize(1280, 1024);
+    QSize screen = QSize(1280, 1024);  // device pixels
+    double scale = 1.0;                // device pixels per window pixel
+    QList<QRect> areas;                // empty: the one screen
     double dpi = 96.0;
     int sleptMs = 0;
     int beeps = 0;
@@ -43,7 +45,13 @@ public:
             onProcessEvents();
     }
     void beep() override { ++beeps; }
-    QSize screenSize() const override { return screen; }
+    QSize screenSize() const override { return screen / scale; }
+    double screenScale() const override { return scale; }
+    QSize screenDevicePixels() const override { return screen; }
+    QList<QRect> screenAreas() const override
+    {
+        return areas.isEmpty() ? QList<QRect>{QRect(QPoint(0, 0), screenSize())} : areas;
+    }
     double logicalDpiX() const override { return dpi; }
     double logicalDpiY() const override { return dpi; }
     QString settingsDir() const override { return dir; }

@@ -1,10 +1,22 @@
 #include "WindowFixture.h"
+#include "controls/FontMap.h"
+#include "platform/QtPlatform.h"
 #include "window/Chrome.h"
 #include "window/Keyboard.h"
 #include "window/ProgVersion.h"
+#include "window/ScreenFit.h"
 #include "window/WindowStartup.h"
 
 #include <QApplication>
+#include <QGlyphRun>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
+#include <QTimer>
 #include <QTest>
 
 using namespace sw;
@@ -14,6 +26,48 @@ namespace {
 
 const QString kApp = QStringLiteral("Silbenwerker/");
 const QString kSel = QStringLiteral("Silbenwerker\\Select/");
+
+// How far the image's pixels lie from the background, summed.
+double inkOf(const QImage& img, const QColor& background)
+{
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            sum += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue());
+        }
+    return sum;
+}
+
+// A few kana drawn large in black on white, as grey levels.
+QImage kanaShape(QFont font)
+{
+    font.setPixelSize(48);
+    QImage img(200, 64, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("かゆキ"));
+    return img;
+}
+
+// Share of the inked pixels of either image that the other does not ink
+// alike: 0 for the same glyphs.
+double shapeDistance(const QImage& a, const QImage& b)
+{
+    long diff = 0, ink = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* pa = a.constScanLine(y);
+        const uchar* pb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            diff += std::abs(int(pa[x]) - int(pb[x]));
+            ink += std::max(255 - pa[x], 255 - pb[x]);
+        }
+    }
+    return ink ? double(diff) / double(ink) : 0.0;
+}
 
 } // namespace
 
@@ -92,7 +146,8 @@ private slots:
         QTest::newRow("questions: longer than the field copied") << "Set.NumOfQuest" << "1000000000" << "max" << "1000000000";
         QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
         QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
-        QTest::newRow("left far off-screen kept") << "Win.Left" << "-3000" << "x" << "-3000";
+        QTest::newRow("left partly off-screen kept") << "Win.Left" << "-500" << "x" << "-500";
+        QTest::newRow("left wholly off-screen: back on it") << "Win.Left" << "-3000" << "x" << "0";
         QTest::newRow("left absurd: default") << "Win.Left" << "1e300" << "x" << "32";
         QTest::newRow("hint shown: any text") << "Info.Select" << "x" << "hint" << "1";
         QTest::newRow("row off") << "Row.03" << "0" << "row3" << "0";
@@ -191,6 +246,147 @@ private slots:
         QVERIFY(fx->settings.values.isEmpty());
     }
 
+    // The scale is chosen in device pixels: the desktop's own where the
+    // window fits, else the largest quarter step below it that fits.
+    void fitScreen_data()
+    {
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<double>("desktop");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("tooSmall");
+        QTest::addColumn<bool>("netbook");
+        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false;
+        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false;
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false;
+        QTest::newRow("1920x1080 at 2: 1.75") << QSize(1920, 1080) << 2.0 << 1.75 << false << false;
+        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false;
+        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false;
+        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false;
+        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false;
+        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false;
+        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false;
+        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false;
+        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true;
+        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true;
+        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false;
+        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false;
+    }
+    void fitScreen()
+    {
+        QFETCH(QSize, device);
+        QFETCH(double, desktop);
+        const ScreenFit fit = FitScreen(device, desktop);
+        QTEST(fit.scale, "scale");
+        QTEST(fit.tooSmall, "tooSmall");
+        QTEST(fit.netbook, "netbook");
+    }
+
+    // The start-up measures device pixels and lays out in window pixels.
+    void screenCheckCountsDevicePixels_data()
+    {
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("1920x1080 at 1.75") << QSize(1920, 1080) << 1.75 << "normal";
+        QTest::newRow("1366x768 at 1") << QSize(1366, 768) << 1.0 << "normal";
+        QTest::newRow("1024x600 at 1") << QSize(1024, 600) << 1.0 << "netbook";
+        QTest::newRow("1023x768 at 1.25") << QSize(1023, 768) << 1.25
+                                          << "  Ursache:   Die Bildschirmauflösung 1023x768 ist zu gering.  ";
+    }
+    void screenCheckCountsDevicePixels()
+    {
+        QFETCH(QSize, device);
+        QFETCH(double, scale);
+        QFETCH(QString, outcome);
+        fx->platform.screen = device;
+        fx->platform.scale = scale;
+        MainWindow& w = fx->create();
+        const bool started = w.Load();
+        if (outcome == "normal" || outcome == "netbook") {
+            QVERIFY(started);
+            QVERIFY(fx->dialogs.shown.isEmpty());
+            QCOMPARE(w.NetbookMode, outcome == "netbook");
+            if (outcome == "normal")
+                QCOMPARE(QRect(w.pos(), w.size()), QRect(32, 32, 965, 615));
+        } else {
+            QVERIFY(!started);
+            QCOMPARE(fx->dialogs.shown.size(), 1);
+            QCOMPARE(fx->dialogs.shown[0].text.split("\r\n").value(1), outcome);
+        }
+    }
+
+    void keepOnScreen_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QPoint>("placed");
+        const QList<QRect> one{QRect(0, 0, 1280, 1024)};
+        const QList<QRect> two{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+        QTest::newRow("on screen") << QPoint(32, 32) << one << QPoint(32, 32);
+        QTest::newRow("partly off: kept") << QPoint(-500, 900) << one << QPoint(-500, 900);
+        QTest::newRow("one pixel on: kept") << QPoint(1279, 100) << one << QPoint(1279, 100);
+        QTest::newRow("off to the left") << QPoint(-3000, 100) << one << QPoint(0, 100);
+        QTest::newRow("off to the lower right") << QPoint(3000, 2000) << one << QPoint(315, 409);
+        QTest::newRow("on the second screen") << QPoint(2500, 300) << two << QPoint(2500, 300);
+        QTest::newRow("right of the second screen") << QPoint(5000, 300) << two << QPoint(2235, 300);
+        QTest::newRow("above the first") << QPoint(100, -2000) << two << QPoint(100, 0);
+        QTest::newRow("unplugged monitor") << QPoint(1500, 200) << one << QPoint(315, 200);
+        QTest::newRow("no screen known") << QPoint(-3000, 0) << QList<QRect>{} << QPoint(-3000, 0);
+    }
+    void keepOnScreen()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QList<QRect>, screens);
+        QTEST(KeepOnScreen(stored, QSize(965, 615), screens), "placed");
+    }
+
+    // A fixed border: the user cannot resize the normal layout, the program
+    // and a maximize still can; the netbook layout has no border at all.
+    void fixedBorder()
+    {
+        MainWindow& w = fx->load();
+        QCOMPARE(w.minimumSize(), QSize(965, 615));
+        QCOMPARE(w.maximumSize(), QSize(965, 615));
+        QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
+        w.showMaximized();
+        QTRY_VERIFY(w.windowState() & Qt::WindowMaximized);
+        QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        w.showNormal();
+        QTRY_VERIFY(!(w.windowState() & Qt::WindowMaximized));
+        QCOMPARE(w.maximumSize(), QSize(965, 615));
+        QCOMPARE(w.size(), QSize(965, 615));
+
+        WindowFixture netbook;
+        netbook.platform.screen = QSize(1024, 600);
+        MainWindow& n = netbook.load();
+        QVERIFY(n.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(n.size(), QSize(1024, 600));
+        QCOMPARE(n.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // Closing from another state stores the normal window's corner.
+    void closeStoresTheNormalPosition_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximized") << int(Qt::WindowMaximized);
+        QTest::newRow("minimized") << int(Qt::WindowMinimized);
+    }
+    void closeStoresTheNormalPosition()
+    {
+        QFETCH(int, state);
+        fx->settings.values.insert(kApp + "Win.Left", "200");
+        fx->settings.values.insert(kApp + "Win.Top", "150");
+        MainWindow& w = fx->load();
+        QCOMPARE(w.pos(), QPoint(200, 150));
+        w.setWindowState(Qt::WindowStates(state));
+        QTRY_VERIFY(w.windowState() & Qt::WindowStates(state));
+        if (state == Qt::WindowMaximized)
+            QTRY_COMPARE(w.pos(), QPoint(0, 0));
+        w.close();
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Left"), QStringLiteral("200"));
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Top"), QStringLiteral("150"));
+    }
+
     void netbookLayout_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -278,6 +474,9 @@ private slots:
         QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "help" << 0;
         QTest::newRow("F10") << int(Qt::Key_F10) << 0 << "" << 0;
         QTest::newRow("F12") << int(Qt::Key_F12) << 0 << "" << 0;
+        // Media keys whose codes cut to 16 bits were F1 and F4.
+        QTest::newRow("volume down") << int(Qt::Key_VolumeDown) << 0 << "" << 0;
+        QTest::newRow("Alt+bass boost") << int(Qt::Key_BassBoost) << int(Qt::AltModifier) << "" << 0;
     }
     void keys()
     {
@@ -315,6 +514,205 @@ private slots:
         QCOMPARE(fx->c().uc[1]->FontName(), font);  // Hiragana cells take it
         QCOMPARE(fx->c().lHinweis->Caption(), "Schriftart:  " + font);
         QCOMPARE(w.form.tMax->Text(), QStringLiteral("100"));  // the key was not typed
+    }
+
+    void keyCodes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
+        const int shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+        for (int i = 0; i < 12; ++i) {
+            QTest::addRow("F%d", i + 1) << int(Qt::Key_F1) + i << 0 << 112 + i;
+            QTest::addRow("Ctrl+Alt+F%d", i + 1) << int(Qt::Key_F1) + i << (ctrl | alt) << 112 + i;
+        }
+        // Qt's volume and media keys 0x01000070-0x01000077 and their neighbours.
+        for (int k = 0x01000070; k <= 0x01000077; ++k) {
+            QTest::addRow("media %x", k) << k << 0 << 0;
+            QTest::addRow("Alt+media %x", k) << k << alt << 0;
+        }
+        QTest::newRow("play") << int(Qt::Key_MediaPlay) << 0 << 0;
+        QTest::newRow("launch 0") << int(Qt::Key_Launch0) << 0 << 0;
+        QTest::newRow("A") << int(Qt::Key_A) << 0 << 65;
+        QTest::newRow("Shift+Z") << int(Qt::Key_Z) << shift << 90;
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << ctrl << 81;
+        QTest::newRow("0") << int(Qt::Key_0) << 0 << 48;
+        QTest::newRow("Alt+9") << int(Qt::Key_9) << alt << 57;
+        QTest::newRow("keypad 4") << int(Qt::Key_4) << int(Qt::KeypadModifier) << 100;
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 13;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 27;
+        QTest::newRow("umlaut") << int(Qt::Key_Adiaeresis) << 0 << 0;
+        QTest::newRow("p") << int(Qt::Key_P) << 0 << 80;  // the code of F1 is 112, not 'p'
+        QTest::newRow("unknown") << int(Qt::Key_unknown) << 0 << 0;
+    }
+    void keyCodes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTEST(KeyCodeOf(key, Qt::KeyboardModifiers(modifiers)), "code");
+    }
+
+    // A box that takes the focus leaves none behind when it closes; the F1
+    // that opened it must not reach the window as a key of its own.
+    void helpKeyHandledOnce_data()
+    {
+        QTest::addColumn<bool>("throughWindow");
+        QTest::newRow("from the window system") << true;
+        QTest::newRow("to the focused control") << false;
+    }
+    void helpKeyHandledOnce()
+    {
+        QFETCH(bool, throughWindow);
+        MainWindow& w = fx->load();
+        w.activateWindow();
+        w.form.tMax->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.form.tMax));
+        fx->dialogs.answer = [](const ShownBox&) {
+            if (QWidget* f = QApplication::focusWidget())
+                f->clearFocus();
+            return MsgResult::Ok;
+        };
+        for (int press = 1; press <= 2; ++press) {
+            if (throughWindow)
+                QTest::keyClick(w.windowHandle(), Qt::Key_F1);
+            else
+                QTest::keyClick(w.form.tMax, Qt::Key_F1);
+            QCOMPARE(fx->dialogs.shown.size(), press);
+            if (!throughWindow)
+                w.form.tMax->setFocus();
+        }
+        // With no control focused the window itself is the first stop.
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(fx->dialogs.shown.size(), 3);
+    }
+
+    // Each font key draws kana from a typeface of its own.
+    void fontKeysDrawEightTypefaces()
+    {
+        QSet<QString> families;
+        QList<QPair<QString, QImage>> shapes;
+        for (int code = 113; code <= 120; ++code) {
+            const auto kana = FontForKey(code);
+            QVERIFY(kana);
+            QTextLayout layout(QStringLiteral("かゆ"), FontMap::font(kana->Name, kana->Size, false));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            QCOMPARE(runs.size(), 1);  // no glyph from a fallback
+            const QString family = runs[0].rawFont().familyName();
+            QVERIFY2(!families.contains(family), qPrintable(kana->Name + " shares " + family));
+            families.insert(family);
+            if (kana->Name != QLatin1String("Tahoma"))
+                QCOMPARE(family, FontMap::familyFor(kana->Name));
+            shapes.append({kana->Name, kanaShape(FontMap::font(kana->Name, 0, false))});
+        }
+        // Different names may hold the same glyphs (the Noto CJK families
+        // do): the drawn shapes must differ.
+        for (int i = 0; i < shapes.size(); ++i)
+            for (int j = i + 1; j < shapes.size(); ++j) {
+                const double d = shapeDistance(shapes[i].second, shapes[j].second);
+                QVERIFY2(d > 0.15, qPrintable(QStringLiteral("%1 and %2 look alike (%3)")
+                                                  .arg(shapes[i].first, shapes[j].first)
+                                                  .arg(d)));
+            }
+    }
+
+    // Boxes open centred over the program's window, also when another
+    // window is active or none is (right after a box closed).
+    void boxesCentredOverOwner()
+    {
+        // Off the screen's centre, and wholly on the screen at any scale.
+        const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(desk.x() + desk.width() / 20, desk.y() + desk.height() / 20, desk.width() * 3 / 4,
+                          desk.height() * 3 / 4);
+        owner.show();
+        QWidget other;
+        other.setGeometry(desk.right() - 60, desk.bottom() - 40, 50, 30);
+        other.show();
+        other.activateWindow();
+        QtDialogs dialogs;
+        dialogs.setOwner(&owner);
+        QList<QRect> seen;
+        for (int box = 0; box < 2; ++box) {
+            QTimer::singleShot(0, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                seen.append(modal->geometry());
+                modal->close();
+            });
+            dialogs.MsgBox(QStringLiteral("  kurz  "), QStringLiteral(" HINWEIS:"),
+                           MsgIcon::Information, box == 0 ? MsgButtons::Ok : MsgButtons::YesNo, MsgResult::No);
+        }
+        QCOMPARE(seen.size(), 2);
+        for (const QRect& r : seen) {
+            const QPoint d = r.center() - owner.geometry().center();  // the frames may differ
+            QVERIFY2(std::abs(d.x()) <= 3 && std::abs(d.y()) <= 3,
+                     qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        }
+        // A hidden owner (the window parked during start-up) is no place.
+        owner.hide();
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            QVERIFY(modal->parentWidget() == nullptr);
+            modal->close();
+        });
+        dialogs.MsgBox(QStringLiteral("  x  "), QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok,
+                       MsgResult::Ok);
+    }
+
+    // Bold captions are drawn bold: clearly more ink than the regular
+    // weight, upright and in the rotated caption of the netbook layout.
+    void boldIsBold()
+    {
+        FontMap::registerFonts();
+        QCOMPARE(QFontInfo(FontMap::font(QStringLiteral("Tahoma"), 9, true)).family(), QStringLiteral("Tahoma"));
+        const QString text = QStringLiteral("Abzufragende Zeichen: 100 Tabelle 1");
+        double ink[2][2] = {};  // [rotated][bold]
+        for (int bold = 0; bold < 2; ++bold) {
+            QImage upright(400, 30, QImage::Format_ARGB32_Premultiplied);
+            upright.fill(Qt::white);
+            QPainter p(&upright);
+            p.setFont(FontMap::font(QStringLiteral("Tahoma"), 9, bold == 1));
+            p.setPen(Qt::black);
+            p.drawText(5, 20, text);
+            p.end();
+            ink[0][bold] = inkOf(upright, Qt::white);
+
+            PictureBox cap;
+            cap.resize(24, 400);
+            cap.setBackColor(QColor(48, 140, 198));
+            cap.setForeColor(Qt::white);
+            cap.setFontName(QStringLiteral("Tahoma"));
+            cap.setFontSize(9);
+            cap.setFontBold(bold == 1);
+            cap.Cls();
+            cap.setCurrentX(15);
+            cap.setCurrentY(390 * 15);
+            PrintRotated(&cap, text, 90);
+            ink[1][bold] = inkOf(cap.image(), QColor(48, 140, 198));
+        }
+        for (int rotated = 0; rotated < 2; ++rotated) {
+            QVERIFY(ink[rotated][0] > 0);
+            const double ratio = ink[rotated][1] / ink[rotated][0];
+            QVERIFY2(ratio > 1.25, qPrintable(QStringLiteral("rotated %1: bold has %2 times the ink").arg(rotated).arg(ratio)));
+        }
+    }
+
+    // The count field lays out its start text while the window is built; in
+    // a fresh process (ctest runs this case alone too) that text must come
+    // out in the face later typing gets, not a stand-in of the moment.
+    void countFieldStartFace()
+    {
+        MainWindow& w = fx->load();
+        TextBox* field = w.form.tMax;
+        field->clearFocus();
+        const QImage atStart = field->grab().toImage();
+        field->setText(QString());
+        field->setText(QStringLiteral("100"));
+        QCOMPARE(field->grab().toImage(), atStart);
     }
 
     void progVersion_data()
@@ -372,16 +770,20 @@ private slots:
         box.setCurrentX(15);
         box.setCurrentY(390 * 15);
         PrintRotated(&box, QStringLiteral("Silbenwerker"), 90);
-        // Ink runs upwards from the bottom, within the strip's width.
-        int inkTop = 400, inkBottom = -1;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 30; ++x)
-                if (qGray(box.image().pixel(x, y)) < 128) {
+        // Ink runs upwards from the bottom, within the strip's width; the
+        // drawing has the screen's own resolution (sharp when scaled).
+        const QImage& img = box.image();
+        const qreal ratio = box.devicePixelRatioF();
+        QCOMPARE(img.size(), (QSizeF(30, 400) * ratio).toSize());
+        int inkTop = img.height(), inkBottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
                     inkTop = std::min(inkTop, y);
                     inkBottom = std::max(inkBottom, y);
                 }
-        QVERIFY(inkBottom <= 390 && inkBottom > 370);
-        QVERIFY(inkBottom - inkTop > 50);
+        QVERIFY(inkBottom <= 390 * ratio && inkBottom > 370 * ratio);
+        QVERIFY(inkBottom - inkTop > 50 * ratio);
         PrintRotated(nullptr, QStringLiteral("x"), 90);  // silently nothing
     }
 
@@ -443,7 +845,7 @@ private slots:
         QCOMPARE(l->Caption(), text);
         QTEST(l->FontSize(), "size");
         QTEST(l->FontName(), "font");
-        QCOMPARE(fx->view().ChrOffsetY, offset);
+        QCOMPARE(fx->view().panel().ChrOffsetY, offset);
         QVERIFY(l->Visible());
         const QRect frame = fx->c().fChr->rect();
         const QRect g = l->geometry();

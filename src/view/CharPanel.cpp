@@ -1,0 +1,68 @@
+#include "CharPanel.h"
+
+namespace sw {
+
+namespace {
+
+const QString kRomajiFont = QStringLiteral("Comic Sans MS");
+
+} // namespace
+
+CharPanel::CharPanel(ChartControls& controls) : c_(controls) {}
+
+void CharPanel::SetChar(const QString& Text, bool romajiView, const QString& kanaFontName)
+{
+    UniLabel* l = c_.ulChr;
+    l->setVisible(false);
+    const auto len = Text.size();
+    if (romajiView) {
+        ChrOffsetY = 10;
+        l->setFontName(kanaFontName);
+        if (len == 1)
+            l->setFontSize(128);
+        else if (len == 2)
+            l->setFontSize(96);
+    } else {
+        ChrOffsetY = -10;
+        l->setFontName(kRomajiFont);
+        static constexpr int sizes[] = {0, 128, 112, 96, 80, 72, 56};
+        if (len >= 1 && len <= 6)
+            l->setFontSize(sizes[len]);
+    }
+    l->setVisible(true);
+    l->setCaption(Text);
+}
+
+void CharPanel::ulChr_Change()
+{
+    const double left = (c_.fChr->Width() - c_.ulChr->Width()) / 2.0;
+    const double top = (c_.fChr->Height() - c_.ulChr->Height()) / 2.0 + ChrOffsetY * Twips::perPixelY;
+    c_.ulChr->move(Twips::toPxX(left), Twips::toPxY(top));
+}
+
+void CharPanel::fillEmpty(const QString& sample)
+{
+    if (!c_.ulChr->Caption().isEmpty())
+        return;
+    c_.ulChr->setFontSize(128);
+    c_.ulChr->setCaption(sample);
+}
+
+void CharPanel::showHint(const QString& text)
+{
+    c_.lHinweis->setCaption(text);
+    c_.lHinweis->setVisible(true);
+}
+
+void CharPanel::showHint()
+{
+    c_.lHinweis->setVisible(true);
+}
+
+void CharPanel::hideHint()
+{
+    if (c_.lHinweis->Visible())
+        c_.lHinweis->setVisible(false);
+}
+
+} // namespace sw

@@ -1,0 +1,16 @@
+# The drill reaches the chart only through DrillChart: it includes no other
+# header of the view and names none of the chart's controls.
+file(GLOB sources ${DRILL_DIR}/*.h ${DRILL_DIR}/*.cpp)
+foreach(f ${sources})
+  file(READ ${f} text)
+  string(REGEX MATCHALL "#include \"view/[^\"]*\"" includes "${text}")
+  foreach(i ${includes})
+    if(NOT i STREQUAL "#include \"view/DrillChart.h\"")
+      message(SEND_ERROR "${f}: ${i}")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "[^A-Za-z_](ChartControls|ChartView|CharPanel|lHinweis|uckRoma|uoSys|uoTab|ckSel|ckSnd|ulChr|fChr|uc\\[)" names "${text}")
+  if(names)
+    message(SEND_ERROR "${f}: ${names}")
+  endif()
+endforeach()
