@@ -21,5 +21,8 @@ for dir in "${TMPDIR:-/tmp}"/wine-* /tmp/wine-*; do
     rm -rf "${dir:?}/$socket"
     rmdir "$dir" 2>/dev/null
 done
+for dir in "${TMPDIR:-/tmp}"/wine-* /tmp/wine-*; do
+    [ -e "$dir/$socket" ] && { echo "left behind: $dir/$socket" >&2; rc=1; }
+done
 rm -rf "$prefix"
 exit $rc
