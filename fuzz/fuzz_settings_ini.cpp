@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& v : before) {
             sw::SettingsRules::LeadingNumber(v);
             sw::SettingsRules::WindowPosition(v);
-            sw::SettingsRules::NumOfQuest(v);
         }
         // What the shutdown does: write one key, flush.
         store.SaveSetting(kMain, QStringLiteral("Set.NumOfQuest"), QStringLiteral("250"));

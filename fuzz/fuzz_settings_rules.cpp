@@ -28,10 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         R::Katakana(text);
         R::Table2(text);
         R::SelectHintShown(text);
-        const QString n = R::NumOfQuest(text);
-        SW_FUZZ_CHECK(n.size() <= 4);  // three typed digits, or "1000" after validation
-        for (const QChar c : n)
-            SW_FUZZ_CHECK(c >= u'0' && c <= u'9');
     }
     return 0;
 }

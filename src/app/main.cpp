@@ -10,13 +10,32 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QList>
 #include <QTranslator>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Qt's messages while it connects to the display are held back: without a
+// display it ends the process with a fatal message that speaks of
+// reinstalling. The program says what is wrong instead, in one line.
+QtMessageHandler qtHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("Silbenwerker: Keine grafische Anzeige gefunden. / No graphical display found.\n", stderr);
+        std::_Exit(1);
+    }
+    heldMessages.append({type, text});
+}
 
 // Qt fixes its scale when the application object is made. Where the window
 // does not fit at the desktop's scale, the object is made once more with a
@@ -50,8 +69,15 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     std::vector<char*> firstArgs = args;
     std::optional<QApplication> app;
+    qtHandler = qInstallMessageHandler(holdMessage);
     app.emplace(argc, firstArgs.data());
     RunAtFittingScale(app, argc, args);
+    qInstallMessageHandler(qtHandler);
+    // Connected after all: what Qt had to say goes out as it would have.
+    if (qtHandler)
+        for (const auto& [type, text] : std::as_const(heldMessages))
+            qtHandler(type, QMessageLogContext(), text);
+    heldMessages.clear();
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));

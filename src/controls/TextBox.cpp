@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace sw {
 
 namespace {
@@ -22,48 +24,82 @@ int controlCode(int key)
     }
 }
 
-// Refuses user edits that would make the text longer than the limit. A
-// validator, unlike QLineEdit's own limit, leaves setText() alone.
-class LengthLimit final : public QValidator {
+} // namespace
+
+// Every user edit of the field, whatever its way in (keys, paste, middle
+// click, drop, input method), passes here. A validator, unlike QLineEdit's
+// own limit, leaves setText() alone.
+class InputFilter final : public QValidator {
 public:
-    LengthLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
-    State validate(QString& input, int&) const override { return input.size() <= max_ ? Acceptable : Invalid; }
+    explicit InputFilter(TextBox* box) : QValidator(box), box_(box) {}
+    State validate(QString& input, int&) const override { return box_->acceptEdit(input) ? Acceptable : Invalid; }
 
 private:
-    int max_;
+    TextBox* box_;
 };
-
-} // namespace
 
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent)
 {
     setFrame(true);
-    connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
+    setValidator(new InputFilter(this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+        accepted_ = t;
+        emit Change();
+    });
+}
+
+void TextBox::setText(const QString& t)
+{
+    accepted_ = t;
+    QLineEdit::setText(t);
 }
 
 void TextBox::setMaxLength(int n)
 {
-    delete validator();
-    setValidator(n > 0 ? new LengthLimit(n, this) : nullptr);
+    maxLength_ = n > 0 ? n : 0;
+}
+
+bool TextBox::acceptEdit(const QString& proposed)
+{
+    // Longer than the limit only through the program; the user may still
+    // shorten such a text.
+    if (maxLength_ > 0 && proposed.size() > maxLength_ && proposed.size() >= accepted_.size())
+        return false;
+    if (checked_)
+        return true;
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(proposed.size(), accepted_.size());
+    while (head < shorter && proposed[head] == accepted_[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && proposed[proposed.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
+        ++tail;
+    for (const QChar c : proposed.mid(head, proposed.size() - head - tail)) {
+        int code = c.unicode();
+        emit KeyPress(code);
+        if (code == 0)
+            return false;
+    }
+    return true;
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e)
 {
     const QString t = e->text();
-    // Only typed characters pass the filter; editing and navigation keys
-    // (arrows, Delete, Home, Tab) are not characters and go straight on.
-    if (t.size() == 1 && t[0].isPrint()) {
-        int code = t[0].unicode();
+    // Typed characters pass the filter here. Editing and navigation keys
+    // (arrows, Delete, Home, Tab) and Ctrl commands (paste, cut, undo) type
+    // no character: what they insert is filtered in acceptEdit().
+    int code = 0;
+    if (!(e->modifiers() & Qt::ControlModifier))
+        code = t.size() == 1 && t[0].isPrint() ? t[0].unicode() : controlCode(e->key());
+    if (code != 0) {
         emit KeyPress(code);
         if (code == 0)
             return;
-    } else if (const int code = controlCode(e->key())) {
-        int key = code;
-        emit KeyPress(key);
-        if (key == 0)
-            return;
     }
+    checked_ = code != 0;
     QLineEdit::keyPressEvent(e);
+    checked_ = false;
 }
 
 void TextBox::focusInEvent(QFocusEvent* e)

@@ -8,13 +8,15 @@ namespace sw {
 // A one-line text field. It raises KeyPress before a typed character is
 // taken (the handler may discard it), GotFocus, Change and Validate (when
 // the focus is about to leave it, before the new control handles its click).
+// Text pasted, dropped or committed by an input method passes KeyPress
+// character by character too; one discarded character refuses all of it.
 class TextBox final : public Control<QLineEdit> {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
 
     QString Text() const { return text(); }
-    void setText(const QString& t) { QLineEdit::setText(t); }
+    void setText(const QString& t);
     // Limits what the user types or pastes; text set by the program may be
     // longer (the validation writes "1000" into a 3-character field).
     void setMaxLength(int n);
@@ -32,6 +34,15 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    friend class InputFilter;
+    // Whether an edit that makes `proposed` of the accepted text may stand.
+    bool acceptEdit(const QString& proposed);
+
+    QString accepted_;      // the text before the edit being checked
+    int maxLength_ = 0;     // 0: no limit
+    bool checked_ = false;  // the edit's characters have passed KeyPress already
 };
 
 } // namespace sw

@@ -93,8 +93,9 @@ bool Drill::startBranch()
 {
     CheckBox* ck = t_.ckStart;
     // A count restored from the settings is used as it is, but none at all
-    // cannot make a drill: it gets the field's own correction.
-    if (N() == 0)
+    // cannot make a drill, and one above 1000 (a stored 10^9) would build a
+    // list that large: both get the field's own correction.
+    if (N() == 0 || N() > 1000)
         tMax_Validate();
     state_ = DrillState::SettingUp;
 

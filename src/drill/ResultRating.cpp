@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sw {
@@ -48,8 +49,11 @@ QString withDecimals(qint64 scaled, int decimals, const QLocale& locale)
     qint64 unit = 1;
     for (int d = 0; d < decimals; ++d)
         unit *= 10;
-    return QString::number(scaled / unit) + locale.decimalPoint() +
-           QStringLiteral("%1").arg(scaled % unit, decimals, 10, QLatin1Char('0'));
+    // One sign in front of the number, not one for each of its parts.
+    const QString sign = scaled < 0 ? QStringLiteral("-") : QString();
+    const qint64 magnitude = scaled < 0 ? -scaled : scaled;
+    return sign + QString::number(magnitude / unit) + locale.decimalPoint() +
+           QStringLiteral("%1").arg(magnitude % unit, decimals, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -71,9 +75,9 @@ QString FormatSpan(qint64 ms)
 
 QString FormatAverage(qint64 seconds, int questions, const QLocale& locale)
 {
-    // Whole numbers, so the halves round exactly.
-    const qint64 hundredths = (200 * seconds + questions) / (2 * qint64(questions));
-    return withDecimals(hundredths, 2, locale);
+    // Whole numbers, so the halves round exactly (away from zero).
+    const qint64 magnitude = (200 * (seconds < 0 ? -seconds : seconds) + questions) / (2 * qint64(questions));
+    return withDecimals(seconds < 0 ? -magnitude : magnitude, 2, locale);
 }
 
 QString ResultText(const QString& ratingText, int errors, double P, qint64 spanMs, qint64 seconds, int questions,
@@ -116,7 +120,9 @@ void Drill::EndOfDrill()
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), rating.sound, SND_ASYNC);
 
-    const qint64 seconds = StartTime.msecsTo(EndTime) / 1000;
+    // A clock set back during the drill leaves no time to tell: the result
+    // shows no time rather than a negative one.
+    const qint64 seconds = std::max<qint64>(0, StartTime.msecsTo(EndTime) / 1000);
     const QString text =
         ResultText(rating.text, ErrCount, P, StartTime.msecsTo(platform_.now()), seconds, n, QLocale());
     const bool again =

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStandardPaths>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace sw {
 
@@ -100,9 +103,22 @@ double QtPlatform::logicalDpiY() const
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 
+QString ConfigHome(const QByteArray& xdgConfigHome, const QByteArray& home, const QByteArray& userDbHome)
+{
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; so is a
+    // relative HOME (it would name a folder below wherever the program runs).
+    if (xdgConfigHome.startsWith('/'))
+        return QFile::decodeName(xdgConfigHome);
+    for (const QByteArray& h : {home, userDbHome})
+        if (h.startsWith('/'))
+            return QFile::decodeName(h == "/" ? QByteArray() : h) + QStringLiteral("/.config");
+    return {};
+}
+
 QString QtPlatform::settingsDir() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const struct passwd* pw = ::getpwuid(::geteuid());
+    return ConfigHome(qgetenv("XDG_CONFIG_HOME"), qgetenv("HOME"), pw && pw->pw_dir ? QByteArray(pw->pw_dir) : QByteArray());
 }
 
 MsgResult QtDialogs::MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,

@@ -23,6 +23,10 @@ public:
     QString settingsDir() const override;
 };
 
+// The folder of the settings file: $XDG_CONFIG_HOME, else $HOME/.config,
+// else the home of the user database's entry; "" when none is absolute.
+QString ConfigHome(const QByteArray& xdgConfigHome, const QByteArray& home, const QByteArray& userDbHome);
+
 // Message boxes with the system's German button texts, centred over the
 // owner window while it is shown.
 class QtDialogs final : public Dialogs {

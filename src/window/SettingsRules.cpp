@@ -84,18 +84,6 @@ int Speech(const QString& setSpeech)
     return 1;  // 1, and the default for any other number
 }
 
-QString NumOfQuest(const QString& setNumOfQuest)
-{
-    // The field holds up to three typed digits, or "1000" after its
-    // validation, or nothing; anything else was never written by the program.
-    if (setNumOfQuest.size() > 4)
-        return QStringLiteral("100");
-    for (const QChar c : setNumOfQuest)
-        if (c < u'0' || c > u'9')
-            return QStringLiteral("100");
-    return setNumOfQuest;
-}
-
 bool SelectHintShown(const QString& infoSelect)
 {
     return infoSelect != QLatin1String("0");

@@ -20,7 +20,6 @@ bool Katakana(const QString& setSystem);        // "Set.System"
 bool Table2(const QString& setTable);           // "Set.Table", read only for Katakana
 int RomajiView(const QString& setRomaji);       // "Set.Romaji" -> 0 or 1
 int Speech(const QString& setSpeech);           // "Set.Speech" -> 0 or 1
-QString NumOfQuest(const QString& setNumOfQuest);  // "Set.NumOfQuest" -> text of tMax
 bool SelectHintShown(const QString& infoSelect);   // "Info.Select"
 int RowSwitch(const QString& row);               // "Row.nn" -> 0 or 1
 

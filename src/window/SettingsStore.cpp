@@ -1,10 +1,26 @@
 #include "SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sw {
 
 namespace {
+
+// More than any settings file the program writes; a larger one is damaged
+// and only its beginning is read.
+constexpr qint64 kMaxRead = 16 * 1024 * 1024;
 
 // Sections may hold a backslash ("Silbenwerker\Select"); QSettings would
 // read it as a group separator, so it is kept as one INI group name.
@@ -15,18 +31,128 @@ QString path(const QString& section, const QString& key)
     return s + u'/' + key;
 }
 
+// Only a regular file is read (a FIFO would block the start).
+QByteArray readSettingsFile(const QString& file)
+{
+    QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(kMaxRead);
+}
+
+// Owned by root and, where the file goes, writable by nobody else. Above
+// that a folder others can write is safe only when it is sticky.
+bool rootOnlyFolder(const QByteArray& dir)
+{
+    char real[PATH_MAX];
+    if (!::realpath(dir.constData(), real))
+        return false;
+    const QByteArray target(real);
+    QByteArrayList folders{"/"};
+    QByteArray walk;
+    for (const QByteArray& part : target.split('/'))
+        if (!part.isEmpty())
+            folders << (walk += '/' + part);
+    for (const QByteArray& folder : folders) {
+        struct stat st {};
+        if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0)
+            return false;
+        const bool othersWrite = st.st_mode & (S_IWGRP | S_IWOTH);
+        if (othersWrite && (folder == target || !(st.st_mode & S_ISVTX)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-IniSettingsStore::IniSettingsStore(const QString& dir, const QString& application)
-    : settings_(std::make_unique<QSettings>(dir + u'/' + application + QStringLiteral(".ini"), QSettings::IniFormat))
+QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
 {
+    QByteArray text = bytes;
+    const bool le = bytes.startsWith("\xff\xfe");
+    if (le || bytes.startsWith("\xfe\xff")) {
+        QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = QString(decode(bytes.mid(2))).toUtf8();
+    }
+    QByteArray out;
+    out.reserve(text.size());
+    bool brokenSection = false;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('[')) {
+            brokenSection = !t.contains(']');
+            if (brokenSection)
+                continue;
+        } else if (brokenSection) {
+            continue;
+        } else {
+            const qsizetype eq = t.indexOf('=');
+            const QByteArray name = eq < 0 ? t : t.left(eq);
+            if (name.contains('\0') || name.contains("%00"))
+                continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+bool IniSettingsStore::WriteAllowed(const QString& file, uid_t euid)
+{
+    if (euid != 0)
+        return true;
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    // The nearest folder that exists: the new ones are made below it.
+    QString dir = QFileInfo(file).absolutePath();
+    while (::lstat(QFile::encodeName(dir).constData(), &st) != 0) {
+        if (errno != ENOENT || dir == QLatin1String("/"))
+            return false;
+        dir = QFileInfo(dir).absolutePath();
+    }
+    return rootOnlyFolder(QFile::encodeName(dir));
+}
+
+IniSettingsStore::IniSettingsStore(const QString& dir, const QString& application)
+{
+    if (dir.isEmpty())
+        return;
+    file_ = dir + u'/' + application + QStringLiteral(".ini");
+    // Qt's INI reader works on a cleaned copy in a private folder, gone
+    // again before the window exists; the real file is only replaced, as a
+    // whole, by flush().
+    QTemporaryDir work;
+    if (!work.isValid())
+        return;
+    const QString copy = work.filePath(QStringLiteral("settings.ini"));
+    QFile f(copy);
+    if (!f.open(QIODevice::WriteOnly) || f.write(CleanText(readSettingsFile(file_))) < 0)
+        return;
+    f.close();
+    const QSettings read(copy, QSettings::IniFormat);
+    // Junk can hold a line with no name at all: nothing to read or keep.
+    for (const QString& key : read.allKeys())
+        if (!key.isEmpty())
+            values_.insert(key, read.value(key));
 }
 
 IniSettingsStore::~IniSettingsStore() = default;
 
 QString IniSettingsStore::GetSetting(const QString& section, const QString& key, const QString& defaultText)
 {
-    const QVariant v = settings_->value(path(section, key));
+    const QString p = path(section, key);
+    if (const auto it = pending_.constFind(p); it != pending_.cend())
+        return *it;
+    const QVariant v = values_.value(p);
     if (!v.isValid())
         return defaultText;
     // A value that is a list or other non-text reads as its text form, or the default.
@@ -37,17 +163,54 @@ QString IniSettingsStore::GetSetting(const QString& section, const QString& key,
 
 void IniSettingsStore::SaveSetting(const QString& section, const QString& key, const QString& text)
 {
-    settings_->setValue(path(section, key), text);
+    pending_.insert(path(section, key), text);
 }
 
 void IniSettingsStore::flush()
 {
-    settings_->sync();
-}
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+        values_.insert(it.key(), it.value());
+    pending_.clear();
+    if (file_.isEmpty())
+        return;
+    // The text as Qt's INI writer makes it, from all values at once.
+    QByteArray text;
+    {
+        QTemporaryDir work;
+        if (!work.isValid())
+            return;
+        const QString copy = work.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings out(copy, QSettings::IniFormat);
+            for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+                out.setValue(it.key(), it.value());
+            out.sync();
+            if (out.status() != QSettings::NoError)
+                return;
+        }
+        QFile f(copy);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        text = f.readAll();
+    }
 
-QString IniSettingsStore::fileName() const
-{
-    return settings_->fileName();
+    const uid_t euid = ::geteuid();
+    if (!WriteAllowed(file_, euid))
+        return;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    // Checked again: the folders made just now must be as safe.
+    if (!WriteAllowed(file_, euid))
+        return;
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    // commit() does not see a failed write of its own buffer (a full disk)
+    // and would put an empty file in place: flush and check first.
+    if (out.write(text) != text.size() || !out.flush()) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
 }
 
 } // namespace sw

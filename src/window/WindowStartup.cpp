@@ -172,7 +172,8 @@ void WindowStartup::RestoreSettings()
     }
     f.chart.uckRoma->setValue(SettingsRules::RomajiView(settings_.GetSetting(kApp, QStringLiteral("Set.Romaji"), QStringLiteral("0"))));
     f.chart.ckSnd->setValue(SettingsRules::Speech(settings_.GetSetting(kApp, QStringLiteral("Set.Speech"), QStringLiteral("1"))));
-    f.tMax->setText(SettingsRules::NumOfQuest(settings_.GetSetting(kApp, QStringLiteral("Set.NumOfQuest"), QStringLiteral("100"))));
+    // Copied as it is; the drill start guards what it reads from it.
+    f.tMax->setText(settings_.GetSetting(kApp, QStringLiteral("Set.NumOfQuest"), QStringLiteral("100")));
     w_.drill.SelectHintShown = SettingsRules::SelectHintShown(settings_.GetSetting(kApp, QStringLiteral("Info.Select"), QStringLiteral("0")));
 }
 

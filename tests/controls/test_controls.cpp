@@ -72,12 +72,23 @@ private slots:
         UniLabel label(&panel);
         label.setFontSize(40);
         int widthAtChange = -1;
-        connect(&label, &UniLabel::Change, &label, [&] { widthAtChange = label.width(); });
+        int changes = 0;
+        connect(&label, &UniLabel::Change, &label, [&] {
+            widthAtChange = label.width();
+            ++changes;
+        });
         label.setCaption(QStringLiteral("a"));
         const int one = widthAtChange;
         label.setCaption(QStringLiteral("aaaa"));
         QVERIFY(widthAtChange > 2 * one);
-        label.setCaption(QStringLiteral("aaaa"));  // same text: still reported
+        // Same text in a larger font: still reported, with the new size.
+        const int before = widthAtChange;
+        label.setFontSize(60);
+        changes = 0;
+        widthAtChange = -1;
+        label.setCaption(QStringLiteral("aaaa"));
+        QCOMPARE(changes, 1);
+        QVERIFY(widthAtChange > before);
         QCOMPARE(widthAtChange, label.width());
     }
 

@@ -86,6 +86,20 @@ private slots:
         QVERIFY(fx.c().uoSys[0]->Enabled() && fx.t().tMax->Enabled());
     }
 
+    // The clock set back during a drill: no negative time in the result.
+    void clockSetBack()
+    {
+        fx.settle(10);
+        fx.load();
+        fx.pressStart();
+        play(0, -2500);
+        const QList<ShownBox> result = fx.boxes(kResult);
+        QCOMPARE(result.size(), 1);
+        QVERIFY2(result[0].text.contains(QStringLiteral("    Ihre benötigte Zeit:  00:00:00  -  Das sind im    \r\n"
+                                                         "    Durchschnitt  0,00 Sekunden  pro Antwort.    ")),
+                 qPrintable(result[0].text));
+    }
+
     // The rating bands at their rounding edges, played as whole drills.
     void ratingEdges_data()
     {
@@ -280,6 +294,51 @@ private slots:
         fx.click(fx.c().uc[cell]);
         QCOMPARE(fx.c().ulChr->Caption(), shown);
         QVERIFY(fx.sound.calls.isEmpty());
+    }
+
+    // Every enabled cell of each table speaks a recording that exists, of
+    // its own table: the last cell of Tabelle 1 (128) and the first of
+    // Tabelle 2 (129) are where the two meet.
+    void everyCellSpeaksItsOwnTable_data()
+    {
+        QTest::addColumn<int>("sys");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("cells");  // enabled cells with a Romaji
+        QTest::newRow("Hiragana Tabelle 1") << 0 << 0 << 1 << 128 << 107;
+        QTest::newRow("Katakana Tabelle 1") << 1 << 0 << 1 << 128 << 112;
+        QTest::newRow("Katakana Tabelle 2") << 1 << 1 << 129 << 272 << 92;
+    }
+    void everyCellSpeaksItsOwnTable()
+    {
+        QFETCH(int, sys);
+        QFETCH(int, tab);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, cells);
+        fx.settle(10, false);
+        for (int r = 0; r < 36; ++r)
+            fx.settings.values.insert(QStringLiteral("Silbenwerker\\Select/Row.%1").arg(r, 2, 10, QLatin1Char('0')),
+                                      QStringLiteral("1"));
+        fx.settings.values.insert(QStringLiteral("Silbenwerker/Set.System"), QString::number(sys));
+        fx.settings.values.insert(QStringLiteral("Silbenwerker/Set.Table"), QString::number(tab));
+        fx.load();
+        const QString type = first == 1 ? QStringLiteral("WAV-TAB1") : QStringLiteral("WAV-TAB2");
+        QList<int> clicked;
+        for (int k = first; k <= last; ++k) {
+            if (!fx.c().uc[k]->Enabled() || fx.window->chart.roma(k - 1).isEmpty())
+                continue;
+            fx.sound.calls.clear();
+            fx.click(fx.c().uc[k]);
+            const QString roma = fx.window->chart.roma(k - 1);
+            QCOMPARE(fx.sound.calls, QStringList{"play " + type + "/" + roma + " 1"});
+            QVERIFY2(!EmbeddedResources::instance().load(type, roma).isEmpty(), qPrintable(type + "/" + roma));
+            clicked << k;
+        }
+        QCOMPARE(clicked.size(), cells);
+        if (first == 1)
+            QCOMPARE(clicked.last(), 128);
     }
 };
 

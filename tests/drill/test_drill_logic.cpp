@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("average half rounds up") << FormatAverage(1, 200, kGerman) << "0,01";
         QTest::newRow("average 1/3") << FormatAverage(1, 3, kGerman) << "0,33";
         QTest::newRow("average 2/3") << FormatAverage(2, 3, kGerman) << "0,67";
+        QTest::newRow("average negative: one number") << FormatAverage(-25, 4, kGerman) << "-6,25";
+        QTest::newRow("average negative below 1") << FormatAverage(-1, 200, kGerman) << "-0,01";
         QTest::newRow("average long drill") << FormatAverage(12345, 10, kGerman) << "1234,50";
         QTest::newRow("average, point locale") << FormatAverage(25, 10, QLocale::c()) << "2.50";
         QTest::newRow("percent, point locale") << FormatPercent(90, QLocale::c()) << "90.0";

@@ -89,6 +89,36 @@ stop_all() {
     XVFB_PID=""
 }
 
+# drill_setup: settings for a drill of 10 questions with only row 10 on, so
+# in Hiragana every question asks ん (entry 83) and the same cell answers
+# it; sets START_X/START_Y and CELL_X/CELL_Y to the window pixels of the
+# start button and of that cell.
+drill_setup() {
+    mkdir -p "$WORK/config"
+    {
+        echo "[Silbenwerker]"
+        echo "Info.Select=1"
+        echo "Set.NumOfQuest=10"
+        echo "Set.Romaji=1"
+        echo "Set.System=0"
+        echo "Set.Table=0"
+        echo "Set.Speech=1"
+        for i in $(seq 0 35); do
+            printf 'Select\\Row.%02d=%d\n' "$i" "$([ "$i" = 10 ] && echo 1 || echo 0)"
+        done
+    } > "$WORK/config/Quillmere.ini"
+
+    # Centre of a control in window pixels from its twips (15 per pixel at 96 dpi):
+    # the main frame lies at 30,0.
+    px() { echo $(( ($1 + $2 / 2) / 15 )); }
+    # ckStart: training frame 90,3390, button 2790,750, 915 x 615.
+    START_X=$(px $((30 + 90 + 2790)) 915)
+    START_Y=$(px $((3390 + 750)) 615)
+    # uc(83), row 10 column 3: frame fT1 at 4020,0, cell 2910,(210 + 10 x 510), 1110 x 495.
+    CELL_X=$(px $((30 + 4020 + 2910)) 1110)
+    CELL_Y=$(px $((210 + 10 * 510)) 495)
+}
+
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$WORK/app.log" ] && sed 's/^/  app: /' "$WORK/app.log" >&2

@@ -50,6 +50,7 @@ struct World {
                                 return b.empty() ? std::nullopt : std::optional<std::string>(b);
                             }};
     bool regsvrWorks = true;
+    std::string regsvrRefuses;  // a pack file the tool does not register
     int ended = 0;
     bool windowLoaded = false;
     std::vector<std::string> importedWhilePresent;
@@ -64,7 +65,7 @@ struct World {
     void Tool(const std::vector<std::string>& args)
     {
         const std::string& file = args.back();
-        if (args[0] == "RegSvr32.exe" && regsvrWorks) {
+        if (args[0] == "RegSvr32.exe" && regsvrWorks && (regsvrRefuses.empty() || !file.ends_with(regsvrRefuses))) {
             const bool u = args.size() == 4 && args[2] == "/u";
             const auto text = PackRegistrationText(sys.files.at(file), u, file, file.substr(0, file.rfind('\\') + 1), S);
             QVERIFY(text);
@@ -113,6 +114,8 @@ private slots:
     void checkSystem();
     void install_data();
     void install();
+    void installOnePackUnregistered_data();
+    void installOnePackUnregistered();
     void placeholders_data();
     void placeholders();
     void packStandIns();
@@ -320,6 +323,32 @@ void StartupTest::install()
         QCOMPARE(w.sys.files.at(D + "UniBox10.ocx"), ResourceText(EmbeddedResources::instance(), "OCX", "UniBox10.ocx"));
         QVERIFY(w.Get(R"(HKLM\Software\Classes\TypeLib\{D0D653FB-B36F-4918-9648-3C495E456DC4}\1.5\HELPDIR\)").empty());
     }
+}
+
+// With the machine-wide right, one pack the tool leaves unregistered is
+// enough to abort the start.
+void StartupTest::installOnePackUnregistered_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("UniBox10.ocx not registered") << "UniBox10.ocx";
+    QTest::newRow("UniBoxVB12.ocx not registered") << "UniBoxVB12.ocx";
+}
+
+void StartupTest::installOnePackUnregistered()
+{
+    QFETCH(QString, refused);
+    World w;
+    w.regsvrRefuses = refused.toStdString();
+    Startup st(w.reg, w.services, w.dialogs, [&] { ++w.ended; });
+    st.Main([&] { w.windowLoaded = true; });
+    QVERIFY(st.flags.AdminRights);
+    QVERIFY(st.flags.StartAborted);
+    QVERIFY(!w.windowLoaded);
+    // The other pack did get its entry.
+    QCOMPARE(w.Get(M1).empty(), refused == QLatin1String("UniBox10.ocx"));
+    QCOMPARE(w.Get(M2).empty(), refused == QLatin1String("UniBoxVB12.ocx"));
+    QCOMPARE(int(w.dialogs.shown.size()), 1);
+    QCOMPARE(w.dialogs.shown[0].title, QString(" Silbenwerker - Fehler:"));
 }
 
 void StartupTest::placeholders_data()

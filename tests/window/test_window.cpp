@@ -142,7 +142,8 @@ private slots:
         QTest::newRow("questions copied") << "Set.NumOfQuest" << "5" << "max" << "5";
         QTest::newRow("questions 1000") << "Set.NumOfQuest" << "1000" << "max" << "1000";
         QTest::newRow("questions empty") << "Set.NumOfQuest" << "" << "max" << "";
-        QTest::newRow("questions nonsense: default") << "Set.NumOfQuest" << "abc" << "max" << "100";
+        QTest::newRow("questions: a word copied") << "Set.NumOfQuest" << "abc" << "max" << "abc";
+        QTest::newRow("questions: longer than the field copied") << "Set.NumOfQuest" << "1000000000" << "max" << "1000000000";
         QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
         QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
         QTest::newRow("left partly off-screen kept") << "Win.Left" << "-500" << "x" << "-500";
@@ -851,6 +852,25 @@ private slots:
         QVERIFY(std::abs((g.left() + g.right()) - (frame.left() + frame.right())) <= 2);
         QVERIFY(std::abs((g.top() + g.bottom()) - (frame.top() + frame.bottom()) - 2 * offset) <= 2);
         QVERIFY(g.width() > 0 && QFontMetrics(l->font()).horizontalAdvance(text) <= g.width());
+    }
+
+    // A font key in the Romaji view sets the shown kana again in the new
+    // font: the panel is centred for its new width.
+    void fontKeyRecentresKana()
+    {
+        MainWindow& w = fx->load();
+        w.activateWindow();
+        fx->c().uckRoma->setValue(1);
+        fx->view().SetChar(QStringLiteral("きゃ"));
+        const UniLabel* l = fx->c().ulChr;
+        const int widthBefore = l->width();
+        QTest::keyClick(&w, Qt::Key_F7);  // Microsoft YaHei 18: another face
+        QCOMPARE(l->Caption(), QStringLiteral("きゃ"));
+        QVERIFY(l->width() != widthBefore);
+        const QRect frame = fx->c().fChr->rect();
+        const QRect g = l->geometry();
+        QVERIFY2(std::abs((g.left() + g.right()) - (frame.left() + frame.right())) <= 2,
+                 qPrintable(QStringLiteral("label %1..%2 in %3").arg(g.left()).arg(g.right()).arg(frame.width())));
     }
 
     void setCharEmptyKeepsSize()
