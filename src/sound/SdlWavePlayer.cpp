@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #endif
 
+
 namespace sw {
 
 namespace {
@@ -123,6 +124,15 @@ Mix_Chunk* SdlWavePlayer::decode(const QByteArray& sound)
     if (chunk && chunk->alen == 0) {
         Mix_FreeChunk(chunk);
         chunk = nullptr;
+    }
+    // The conversion leaves the samples in its scratch buffer, several
+    // times their size; a kept sound gets a buffer of its own size.
+    if (chunk && chunk->allocated) {
+        if (auto* fit = static_cast<Uint8*>(SDL_malloc(chunk->alen))) {
+            SDL_memcpy(fit, chunk->abuf, chunk->alen);
+            SDL_free(chunk->abuf);
+            chunk->abuf = fit;
+        }
     }
     return chunk;
 }
