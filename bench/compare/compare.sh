@@ -1,54 +1,93 @@
 #!/usr/bin/env bash
-# Start-up time (process start to main window mapped) and peak resident
-# memory of silbenwerker and of Debian's kanatest, under one Xvfb, in one run.
-#   bench/compare/compare.sh [SILBENWERKER-BIN] [RUNS]
-# Installs kanatest when it is missing (needs root or sudo).
+# Start-up of silbenwerker side by side with a bare Qt window of the same size
+# (the floor Qt itself sets) and Debian's kanatest (the peer, when installed),
+# under one Xvfb in one run. Every start is watched by startwatch: process
+# start to MapNotify ("mapped"), to the end of the first burst of damage that
+# leaves the window non-blank ("painted"), and the peak resident set.
+#
+#   bench/compare/compare.sh [BUILD-DIR] [RUNS]      (RUNS default 21)
+#
+# After one warm-up start of each program, RUNS rounds start every program
+# once, the order rotating from round to round so no program always goes
+# first. Each start gets a clean environment. "first start": fresh home, XDG
+# and machine folders every time; "second start": folders a previous start
+# of the same program has left. Medians of each series.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=${1:-$HERE/../../build/src/app/silbenwerker}
-RUNS=${2:-5}
-if ! command -v kanatest >/dev/null; then
-    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get install -y -qq kanatest >/dev/null
-fi
+BUILD=$(cd "${1:-$HERE/../../build}" && pwd)
+RUNS=${2:-21}
+WATCH=$BUILD/bench/compare/startwatch
+for f in "$WATCH" "$BUILD/bench/compare/bench_bareqt" "$BUILD/src/app/silbenwerker"; do
+    [ -x "$f" ] || { echo "missing $f (build first; startwatch needs libx11-dev and libxdamage-dev)" >&2; exit 1; }
+done
+
 WORK=$(mktemp -d)
 source "$HERE/../../tests/realwindow/xvfb_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 start_xvfb 1280x1024
 
-# measure NAME-REGEX CMD...: prints "milliseconds peak-kB" of one run.
-measure() {
-    local name=$1; shift
-    rm -rf "$WORK/home" && mkdir -p "$WORK/home"
-    local t0 t1 pid peak
-    t0=$(date +%s%N)
-    HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
-        SILBENWERKER_MACHINE_DIR="$WORK/machine" SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 400); do
-        xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 && break
-        sleep 0.005
-    done
-    t1=$(date +%s%N)
-    sleep 0.5
-    peak=$(awk '/VmHWM/{print $2}' "/proc/$pid/status")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo "$(( (t1 - t0) / 1000000 )) $peak"
-}
-median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+names=(silbenwerker bareqt)
+declare -A cmd=([silbenwerker]="$BUILD/src/app/silbenwerker" [bareqt]="$BUILD/bench/compare/bench_bareqt")
+declare -A opts=([silbenwerker]="" [bareqt]="-b")
+if command -v kanatest >/dev/null; then
+    names+=(kanatest)
+    cmd[kanatest]=$(command -v kanatest)
+    opts[kanatest]=""
+fi
 
-declare -A ms kb
-for prog in silbenwerker kanatest; do
-    : > "$WORK/$prog"
-    for _ in $(seq "$RUNS"); do
-        if [ "$prog" = silbenwerker ]; then measure "Dr.Quendel" "$BIN"; else measure "^Kanatest" kanatest; fi >> "$WORK/$prog"
+# start PROG DIR: one watched start with DIR as its home; prints the figures.
+start() {
+    local prog=$1 dir=$2
+    mkdir -p "$dir/config" "$dir/data" "$dir/run" "$dir/machine"
+    chmod 700 "$dir/run"
+    # shellcheck disable=SC2086
+    env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$dir" \
+        XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
+        SILBENWERKER_MACHINE_DIR="$dir/machine" SDL_AUDIODRIVER=dummy \
+        "$WATCH" ${opts[$prog]} -- "${cmd[$prog]}" 2>/dev/null </dev/null
+}
+
+# Warm-up; its folders become the warm ones of the second series.
+for p in "${names[@]}"; do
+    start "$p" "$WORK/warm-$p" >/dev/null || true
+done
+
+n=${#names[@]}
+for series in first second; do
+    for p in "${names[@]}"; do : > "$WORK/$series-$p"; done
+    for ((r = 0; r < RUNS; r++)); do
+        for ((k = 0; k < n; k++)); do
+            p=${names[(r + k) % n]}
+            if [ "$series" = first ]; then
+                rm -rf "$WORK/fresh" && start "$p" "$WORK/fresh" >> "$WORK/$series-$p" || true
+            else
+                start "$p" "$WORK/warm-$p" >> "$WORK/$series-$p" || true
+            fi
+        done
     done
-    ms[$prog]=$(awk '{print $1}' "$WORK/$prog" | median)
-    kb[$prog]=$(awk '{print $2}' "$WORK/$prog" | median)
 done
-printf '%-13s %10s %14s\n' program "start (ms)" "peak RSS (kB)"
-for prog in silbenwerker kanatest; do
-    printf '%-13s %10s %14s\n' "$prog" "${ms[$prog]}" "${kb[$prog]}"
+
+median() { sort -n | awk '{a[NR]=$1} END{if (NR) print a[int((NR+1)/2)]; else print "nan"}'; }
+col() { awk -v c="$2" '{print $c}' "$1" | median; }
+
+printf '%-7s %-13s %5s %10s %11s %14s\n' start program runs "mapped ms" "painted ms" "peak RSS kB"
+declare -A M P K
+for series in first second; do
+    for p in "${names[@]}"; do
+        f=$WORK/$series-$p
+        M[$series-$p]=$(col "$f" 1); P[$series-$p]=$(col "$f" 2); K[$series-$p]=$(col "$f" 3)
+        printf '%-7s %-13s %5s %10s %11s %14s\n' "$series" "$p" "$(wc -l < "$f")" \
+            "${M[$series-$p]}" "${P[$series-$p]}" "${K[$series-$p]}"
+    done
 done
-awk -v a="${ms[silbenwerker]}" -v b="${ms[kanatest]}" -v c="${kb[silbenwerker]}" -v d="${kb[kanatest]}" \
-    'BEGIN{printf "ratio silbenwerker/kanatest: start %.2f, memory %.2f\n", a/b, c/d}'
+for series in first second; do
+    awk -v s="$series" -v pm="${P[$series-silbenwerker]}" -v pb="${P[$series-bareqt]}" \
+        -v km="${K[$series-silbenwerker]}" -v kb="${K[$series-bareqt]}" \
+        'BEGIN{printf "%s start: silbenwerker above the bare Qt window: painted +%.1f ms, peak RSS +%.1f MB\n", s, pm-pb, (km-kb)/1024}'
+    if [ -n "${cmd[kanatest]:-}" ]; then
+        awk -v s="$series" -v pm="${P[$series-silbenwerker]}" -v pk="${P[$series-kanatest]}" \
+            -v mm="${M[$series-silbenwerker]}" -v mk="${M[$series-kanatest]}" \
+            -v km="${K[$series-silbenwerker]}" -v kk="${K[$series-kanatest]}" \
+            'BEGIN{printf "%s start: silbenwerker / kanatest: mapped %.2f x, painted %.2f x, peak RSS %.2f x\n", s, mm/mk, pm/pk, km/kk}'
+    fi
+done

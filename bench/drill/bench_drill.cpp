@@ -10,21 +10,27 @@
 
 using namespace sw;
 
-// One enabled entry and 1000 questions: every pass finds a repeat, so all
-// 1000 reshuffles (each with a reseed from the real clock) run.
-static void BM_QuestionListWorstCase(benchmark::State& state)
+// N = 1000 from a pool of m entries with the real generator and clock.
+// One entry is the old worst case (a list that no shuffle can change); two
+// entries are the real one: an alternating order exists but is all but never
+// found, so all 1000 reshuffles run.
+static void BM_QuestionList(benchmark::State& state)
 {
     QtPlatform platform;
     ClockRandom random(platform);
+    const int m = int(state.range(0));
+    int passes = 0;
     for (auto _ : state) {
-        QList<int> sel{83};
+        QList<int> sel;
+        for (int k = 0; k < m; ++k)
+            sel << 83 + k;
         const QuestionListBuild b = BuildQuestionList(sel, 1000, random);
         benchmark::DoNotOptimize(b.list.data());
-        if (b.passes != kMaxRepeatPasses)
-            state.SkipWithError("not the worst case");
+        passes = b.passes;
     }
+    state.counters["passes"] = passes;
 }
-BENCHMARK(BM_QuestionListWorstCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuestionList)->Arg(1)->Arg(2)->ArgName("entries")->Unit(benchmark::kMillisecond);
 
 namespace {
 

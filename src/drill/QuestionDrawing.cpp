@@ -7,6 +7,9 @@
 #include "sound/Sound.h"
 #include "view/DrillChart.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace sw {
 
 bool HasRepeat(const QList<int>& list)
@@ -35,11 +38,13 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
     if (beforeRepeats)
         beforeRepeats();
     // At least one pass: the fill alone asks the pool in the same order
-    // round after round.
+    // round after round. A list of one entry repeated stays as it is under
+    // every shuffle, so its further passes are left out.
+    const bool allEqual = std::adjacent_find(b.list.cbegin(), b.list.cend(), std::not_equal_to<int>()) == b.list.cend();
     do {
         ShuffleList(b.list, random);
         ++b.passes;
-    } while (b.passes < kMaxRepeatPasses && HasRepeat(b.list));
+    } while (!allEqual && b.passes < kMaxRepeatPasses && HasRepeat(b.list));
     return b;
 }
 

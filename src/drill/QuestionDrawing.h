@@ -17,8 +17,10 @@ struct QuestionListBuild {
 
 // Builds a question list of n entries from the pool selList (shuffled in
 // place): the shuffled pool repeated cyclically, then reshuffled until no
-// entry follows itself or kMaxRepeatPasses passes have run. beforeRepeats
-// runs once between the first shuffle and the reshuffles.
+// entry follows itself or kMaxRepeatPasses passes have run. When every entry
+// is the same (a pool of one) no reshuffle could change the list, so one pass
+// is run. beforeRepeats runs once between the first shuffle and the
+// reshuffles.
 QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
                                     const std::function<void()>& beforeRepeats = {});
 

@@ -2,7 +2,7 @@
 
 #include "Random.h"
 
-#include <cmath>
+#include <algorithm>
 #include <utility>
 
 namespace sw {
@@ -13,17 +13,23 @@ void SwapItems(QList<int>& list, int a, int b)
         std::swap(list[a], list[b]);
 }
 
-int PickPosition(double r, int i)
-{
-    // nearbyint follows the default rounding mode: to nearest, ties to even.
-    return static_cast<int>(std::nearbyint(r * i));
-}
-
 void ShuffleList(QList<int>& list, Random& random)
 {
     random.Randomize();
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-        SwapItems(list, i, PickPosition(random.Rnd(), i));
+    if (list.isEmpty())
+        return;
+    // The numbers are drawn a block at a time, in the order the positions
+    // use them, so the generator's loop is not interleaved with the swaps.
+    constexpr int kBlock = 1024;
+    double r[kBlock];
+    int* items = list.data();
+    int i = static_cast<int>(list.size()) - 1;
+    while (i >= 0) {
+        const int n = std::min(i + 1, kBlock);
+        random.Fill(r, n);
+        for (int k = 0; k < n; ++k, --i)
+            std::swap(items[i], items[PickPosition(r[k], i)]);
+    }
 }
 
 } // namespace sw

@@ -15,6 +15,9 @@ public:
 
     // Local date and time with milliseconds.
     virtual QDateTime now() const = 0;
+    // Milliseconds since the epoch in UTC; cheaper than now() where only a
+    // changing number is wanted (no time-zone lookup).
+    virtual qint64 utcMs() const { return now().toMSecsSinceEpoch(); }
     // Blocks the thread; the user interface is not serviced meanwhile.
     virtual void sleepMs(int ms) = 0;
     // Lets pending window events run once.

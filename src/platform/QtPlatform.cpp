@@ -47,6 +47,11 @@ QDateTime QtPlatform::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 QtPlatform::utcMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 void QtPlatform::sleepMs(int ms)
 {
     if (ms > 0)

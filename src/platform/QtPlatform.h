@@ -11,6 +11,7 @@ namespace sw {
 class QtPlatform final : public Platform {
 public:
     QDateTime now() const override;
+    qint64 utcMs() const override;
     void sleepMs(int ms) override;
     void processEvents() override;
     void beep() override;

@@ -21,7 +21,7 @@ ResSound::ResSound(const ResourceStore& store, WavePlayer& player, Platform& pla
 
 void ResSound::PlayResSound(const QString& ResType, const QString& ResName, int Flags)
 {
-    // Loaded anew each time: the player holds these bytes while it plays.
+    // Looked up anew each time, so a changed resource is what plays.
     const QByteArray wave = store_.load(ResType, ResName);
     // Without bytes there is no image to hand over; the step fails and is
     // skipped, so a sound already playing goes on.

@@ -10,7 +10,8 @@ class ResourceStore;
 class WavePlayer;
 
 // Plays sound resources through a WavePlayer. Keeps no state of its own: the
-// resource is loaded for every playback and the player holds the bytes.
+// resource is looked up for every playback; what the player keeps of a sound
+// is its own affair.
 class ResSound final : public Sound {
 public:
     using SleepMs = std::function<void(int ms)>;

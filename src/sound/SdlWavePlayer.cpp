@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
+
 
 namespace sw {
 
@@ -63,6 +65,9 @@ SdlWavePlayer::~SdlWavePlayer()
 {
     if (device_ == Device::Open) {
         stop();
+        for (const Cached& c : std::as_const(cache_))
+            Mix_FreeChunk(c.chunk);
+        cache_.clear();
         Mix_CloseAudio();
     }
     if (sdlStarted_)
@@ -103,11 +108,47 @@ void SdlWavePlayer::stop()
 {
     if (device_ == Device::Open)
         Mix_HaltChannel(-1);
-    if (chunk_) {
+    if (chunk_ && chunkOwned_)
         Mix_FreeChunk(chunk_);
-        chunk_ = nullptr;
+    chunk_ = nullptr;
+    chunkOwned_ = false;
+}
+
+Mix_Chunk* SdlWavePlayer::decode(const QByteArray& sound)
+{
+    SDL_RWops* rw = SDL_RWFromConstMem(sound.constData(), int(sound.size()));
+    if (!rw)
+        return nullptr;
+    ++decodes_;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (chunk && chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        chunk = nullptr;
     }
-    bytes_.clear();
+    // The conversion leaves the samples in its scratch buffer, several
+    // times their size; a kept sound gets a buffer of its own size.
+    if (chunk && chunk->allocated) {
+        if (auto* fit = static_cast<Uint8*>(SDL_malloc(chunk->alen))) {
+            SDL_memcpy(fit, chunk->abuf, chunk->alen);
+            SDL_free(chunk->abuf);
+            chunk->abuf = fit;
+        }
+    }
+    return chunk;
+}
+
+void SdlWavePlayer::evictFor(qsizetype bytes)
+{
+    // Only called between sounds: nothing in the cache is playing.
+    while (!cache_.isEmpty() && cachedBytes_ + bytes > kCacheBytes) {
+        auto oldest = cache_.begin();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        cachedBytes_ -= qsizetype(oldest->chunk->alen);
+        Mix_FreeChunk(oldest->chunk);
+        cache_.erase(oldest);
+    }
 }
 
 bool SdlWavePlayer::isPlaying() const
@@ -124,17 +165,26 @@ bool SdlWavePlayer::playSound(const QByteArray& sound, int flags)
     if (!open())
         return false;
 
-    bytes_ = sound;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.constData(), int(bytes_.size()));
-    if (!rw) {
-        bytes_.clear();
-        return false;
+    // The converted samples are SDL's own copy; the image itself need not
+    // outlive this call.
+    auto hit = cache_.find(sound);
+    if (hit != cache_.end()) {
+        chunk_ = hit->chunk;
+    } else {
+        chunk_ = decode(sound);
+        if (!chunk_)
+            return false;
+        const qsizetype size = qsizetype(chunk_->alen);
+        if (size <= kCacheBytes) {
+            evictFor(size);
+            hit = cache_.insert(sound, Cached{chunk_, 0});
+            cachedBytes_ += size;
+        } else {
+            chunkOwned_ = true;
+        }
     }
-    chunk_ = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk_ || chunk_->alen == 0) {
-        stop();
-        return false;
-    }
+    if (hit != cache_.end())
+        hit->lastUse = ++uses_;
     const unsigned lengthMs = unsigned((quint64(chunk_->alen) * 1000) / quint64(bytesPerSecond_));
     const unsigned start = SDL_GetTicks();
     if (Mix_PlayChannel(0, chunk_, 0) < 0) {

@@ -4,12 +4,15 @@
 #include "drill/Random.h"
 #include "drill/ResultRating.h"
 #include "drill/Shuffle.h"
+#include "Doubles.h"
 
 #include <QHash>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 using namespace sw;
 
@@ -96,7 +99,11 @@ private slots:
             QVERIFY(!HasRepeat(b.list));
             QVERIFY(b.passes < kMaxRepeatPasses);
         }
+        // A pool of one cannot lose its repeats: the passes stop at once.
+        // Two entries can, so they run as long as the limit allows.
         if (m == 1)
+            QCOMPARE(b.passes, 1);
+        else if (!repeatFree && HasRepeat(b.list))
             QCOMPARE(b.passes, kMaxRepeatPasses);
     }
 
@@ -112,6 +119,9 @@ private slots:
         QTest::newRow("7.5 -> 8") << 0.9375 << 8 << 8;
         QTest::newRow("just below 1 -> i") << 0.99 << 4 << 4;
         QTest::newRow("i = 0") << 0.7 << 0 << 0;
+        QTest::newRow("999.5 -> 1000") << 0.9995 << 1000 << 1000;
+        QTest::newRow("largest r, i = 1000") << std::nextafter(1.0, 0.0) << 1000 << 1000;
+        QTest::newRow("r = 0") << 0.0 << 999 << 0;
     }
     void pickRoundsHalvesToEven()
     {
@@ -119,6 +129,66 @@ private slots:
         QFETCH(int, i);
         QFETCH(int, j);
         QCOMPARE(PickPosition(r, i), j);
+    }
+
+    // The fast pick must agree with nearbyint on every value it meets,
+    // ties included: both ways of rounding are checked over many draws.
+    void pickAgreesWithNearbyint()
+    {
+        SeededRandom rnd(99);
+        for (int t = 0; t < 200000; ++t) {
+            const int i = t % 1001;
+            // Every eighth draw is a tie (k + 0.5) / i.
+            const double r = (t % 8 == 0 && i > 0) ? ((t / 8 % i) + 0.5) / i : rnd.Rnd();
+            const int expected = static_cast<int>(std::nearbyint(r * i));
+            if (PickPosition(r, i) != expected)
+                QFAIL(qPrintable(QStringLiteral("r=%1 i=%2").arg(r, 0, 'g', 17).arg(i)));
+        }
+    }
+
+    // The program's generator: in [0, 1), the same sequence for the same
+    // seed and clock, new numbers after every reseed even within one clock
+    // tick, and Fill giving what Rnd would.
+    void clockRandom()
+    {
+        test::FakePlatform platform;
+        ClockRandom a(platform, 42), b(platform, 42), c(platform, 43);
+        std::vector<double> first;
+        for (int k = 0; k < 1000; ++k) {
+            const double r = a.Rnd();
+            QVERIFY(r >= 0.0 && r < 1.0);
+            QCOMPARE(b.Rnd(), r);
+            first.push_back(r);
+        }
+        QVERIFY(c.Rnd() != first[0]);
+
+        // Reseeds on an unchanged clock still move on.
+        a.Randomize();
+        const double afterOne = a.Rnd();
+        b.Randomize();
+        QCOMPARE(b.Rnd(), afterOne);
+        a.Randomize();
+        QVERIFY(a.Rnd() != afterOne);
+
+        // The clock enters the state: another time, another sequence.
+        ClockRandom d(platform, 42), e(platform, 42);
+        d.Randomize();
+        platform.advance(1);
+        e.Randomize();
+        QVERIFY(d.Rnd() != e.Rnd());
+
+        ClockRandom f(platform, 7), g(platform, 7);
+        double block[300];
+        f.Fill(block, 300);
+        for (double r : block)
+            QCOMPARE(g.Rnd(), r);
+
+        // Roughly uniform: each tenth of [0, 1) gets its share.
+        int tenths[10] = {};
+        for (int k = 0; k < 100000; ++k)
+            ++tenths[int(f.Rnd() * 10)];
+        for (int n : tenths)
+            QVERIFY2(qAbs(n - 10000) < 500, qPrintable(QString::number(n)));
     }
 
     // The end values 0 and i are picked about half as often as each of the

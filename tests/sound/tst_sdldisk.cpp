@@ -148,6 +148,42 @@ private slots:
         QVERIFY2(std::abs(tail - 880) < 880 * 0.03, qPrintable(QString::number(tail)));
     }
 
+    // A sound played again from the player's cache reaches the device as it
+    // did the first time, and the one in between is not mistaken for it.
+    void replayedSoundsSoundAsTheFirstTime()
+    {
+        const QString out = nextOutput();
+        {
+            SdlWavePlayer player;
+            const QByteArray a = swtest::tone(440, 0.25), b = swtest::tone(880, 0.25);
+            QVERIFY(player.playSound(a, SND_MEMORY));
+            QVERIFY(player.playSound(b, SND_MEMORY));
+            QVERIFY(player.playSound(QByteArray(a.constData(), a.size()), SND_MEMORY));
+            QCOMPARE(player.decodeCount(), 2);
+        }
+        const QVector<qint16> s = readLeft(out);
+        // Split into the loud stretches between pauses of over 10 ms.
+        QList<Span> parts;
+        qsizetype quiet = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (std::abs(int(s[i])) > kLoud) {
+                if (parts.isEmpty() || quiet > kRate / 100)
+                    parts.append(Span{i, i});
+                parts.last().last = i;
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        QCOMPARE(parts.size(), 3);
+        const double expected[3] = {440, 880, 440};
+        for (int k = 0; k < 3; ++k) {
+            QVERIFY2(std::abs(parts[k].seconds() - 0.25) < 0.02, qPrintable(QString::number(parts[k].seconds())));
+            const double hz = frequency(s, parts[k].first, parts[k].last);
+            QVERIFY2(std::abs(hz - expected[k]) < expected[k] * 0.03, qPrintable(QString::number(hz)));
+        }
+    }
+
     void stuckDeviceDoesNotBlockASynchronousCall()
     {
         // A device that takes one buffer every three seconds: the tone would

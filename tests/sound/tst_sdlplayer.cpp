@@ -116,6 +116,61 @@ private slots:
         QVERIFY(!player.isPlaying());
     }
 
+    // Converted sounds are kept by their bytes: a copy of the same image is
+    // not decoded again, an image of the same size with other samples is.
+    void keepsConvertedSoundsByContent()
+    {
+        SdlWavePlayer player;
+        const QByteArray a = swtest::tone(440, 0.3), b = swtest::tone(660, 0.3);
+        QCOMPARE(a.size(), b.size());
+        QVERIFY(player.playSound(a, SND_ASYNC | SND_MEMORY));
+        QByteArray copyOfA(a.constData(), a.size()); // other storage, same bytes
+        QVERIFY(player.playSound(copyOfA, SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), 1);
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.playSound(b, SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), 2);
+        QVERIFY(player.playSound(a, SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), 2);
+        // A failed image is not kept as if it were a sound.
+        const QByteArray noSamples = swtest::wave16({}, 16000, 1);
+        QVERIFY(!player.playSound(noSamples, SND_MEMORY));
+        QVERIFY(!player.playSound(noSamples, SND_MEMORY));
+        QCOMPARE(player.decodeCount(), 4);
+    }
+
+    // The cache stays within its limit, the sound played longest ago goes
+    // first, and a sound larger than the whole cache plays without entering it.
+    void cacheIsBoundedLeastRecentFirst()
+    {
+        SdlWavePlayer player;
+        // 4 s at 16 kHz mono is about 0.7 MB in the stereo 44.1 kHz device format.
+        QList<QByteArray> sounds;
+        for (int k = 0; k < 8; ++k)
+            sounds << swtest::tone(300 + 50 * k, 4.0);
+        for (const QByteArray& s : sounds) {
+            QVERIFY(player.playSound(s, SND_ASYNC | SND_MEMORY));
+            QVERIFY(player.cachedBytes() <= SdlWavePlayer::kCacheBytes);
+            QVERIFY(player.playSound(sounds[0], SND_ASYNC | SND_MEMORY)); // keep the first one fresh
+        }
+        const int decoded = player.decodeCount();
+        QCOMPARE(decoded, 8);
+        QVERIFY(player.playSound(sounds[0], SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), decoded);     // used last: still there
+        QVERIFY(player.playSound(sounds[1], SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), decoded + 1); // longest unused: gone
+
+        const qsizetype before = player.cachedBytes();
+        const QByteArray huge = swtest::tone(440, 30.0); // about 5.3 MB converted
+        QVERIFY(player.playSound(huge, SND_ASYNC | SND_MEMORY));
+        QVERIFY(player.isPlaying());
+        QCOMPARE(player.cachedBytes(), before);
+        QVERIFY(player.playSound(huge, SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), decoded + 3);
+        QVERIFY(player.playSound(sounds[1], SND_ASYNC | SND_MEMORY));
+        QCOMPARE(player.decodeCount(), decoded + 3);
+    }
+
     void leavesSignalsAndVideoAlone()
     {
         struct sigaction before {}, after {};
