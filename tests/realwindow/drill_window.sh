@@ -22,15 +22,11 @@ mkdir -p "$WORK/config"
     done
 } > "$WORK/config/Quillmere.ini"
 
-# Centre of a control in window pixels from its twips (15 per pixel at 96 dpi):
-# the main frame lies at 30,0.
-px() { echo $(( ($1 + $2 / 2) / 15 )); }
-# ckStart: training frame 90,3390, button 2790,750, 915 x 615.
-START_X=$(px $((30 + 90 + 2790)) 915)
-START_Y=$(px $((3390 + 750)) 615)
-# uc(83), row 10 column 3: frame fT1 at 4020,0, cell 2910,(210 + 10 x 510), 1110 x 495.
-CELL_X=$(px $((30 + 4020 + 2910)) 1110)
-CELL_Y=$(px $((210 + 10 * 510)) 495)
+# uc(83) is ん, row 10 column 3.
+start=$(centre ckStart) || fail "no place for ckStart"
+cell=$(centre uc83) || fail "no place for uc(83)"
+read -r START_X START_Y <<<"$start"
+read -r CELL_X CELL_Y <<<"$cell"
 
 start_xvfb 1280x1024
 start_app

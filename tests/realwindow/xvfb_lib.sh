@@ -9,6 +9,20 @@ WM_PID=""
 START_MARKER=""
 [ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
 
+# layout [--screen WxH] NAME...: prints "X Y W H" per control in window
+# pixels, from the window's own layout (layout_probe.cpp, in LAYOUT_PROBE).
+layout() {
+    "${LAYOUT_PROBE:?LAYOUT_PROBE names the layout probe}" "$@" 2>"$WORK/layout.log" ||
+        { sed 's/^/  probe: /' "$WORK/layout.log" >&2; return 1; }
+}
+
+# centre [--screen WxH] NAME: prints "X Y", the middle of the control.
+centre() {
+    local r
+    r=$(layout "$@") || return 1
+    awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }' <<<"$r"
+}
+
 # start_xvfb WIDTHxHEIGHT: starts a server on a free display, exports DISPLAY.
 start_xvfb() {
     local size=$1 fdfile="$WORK/displayfd"
