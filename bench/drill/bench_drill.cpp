@@ -48,11 +48,11 @@ struct RunningDrill {
     void restart()
     {
         if (drill().running())
-            fx.window->form.training.ckStart->setValue(0);
-        fx.window->form.training.ckStart->setValue(1);
+            fx.form().training.ckStart->setValue(0);
+        fx.form().training.ckStart->setValue(1);
         fx.sound.calls.clear();
     }
-    Drill& drill() { return fx.window->drill; }
+    Drill& drill() { return fx.drill(); }
     UniButton* rightCell() { return fx.c().uc[drill().CurEntry + 1]; }
 };
 

@@ -5,6 +5,7 @@
 // per answer click; fails when a drill did not ask exactly N questions or
 // memory grew by 5 % or more.
 #include "Doubles.h"
+#include "WindowFixture.h"
 #include "drill/Random.h"
 #include "platform/QtPlatform.h"
 #include "platform/ResourceStore.h"
@@ -93,11 +94,13 @@ int main(int argc, char** argv)
     };
 
     QList<double> clickUs;
-    w.form.ckStart->setValue(1);
+    sw::Form& form = sw::test::WindowParts::form(w);
+    sw::Drill& drill = sw::test::WindowParts::drill(w);
+    form.ckStart->setValue(1);
     QElapsedTimer total;
     total.start();
-    while (w.drill.running()) {
-        sw::UniButton* cell = w.form.chart.uc[w.drill.CurEntry + 1];
+    while (drill.running()) {
+        sw::UniButton* cell = form.chart.uc[drill.CurEntry + 1];
         const int before = finished;
         ++answered;
         QElapsedTimer t;

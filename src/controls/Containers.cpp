@@ -44,7 +44,7 @@ void PictureBox::Cls()
 int PictureBox::TextHeight(const QString& text) const
 {
     const QFontMetrics fm(font());
-    return fm.size(0, text.isEmpty() ? QStringLiteral("X") : text).height() * Twips::perPixelY;
+    return fm.size(0, text.isEmpty() ? QStringLiteral("X") : text).height() * Twips::screen().perPixelY;
 }
 
 void PictureBox::paintEvent(QPaintEvent*)

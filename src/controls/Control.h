@@ -16,10 +16,10 @@ class Control : public W {
 public:
     explicit Control(QWidget* parent = nullptr) : W(parent) { applyFont(); }
 
-    int Left() const { return this->x() * Twips::perPixelX; }
-    int Top() const { return this->y() * Twips::perPixelY; }
-    int Width() const { return this->width() * Twips::perPixelX; }
-    int Height() const { return this->height() * Twips::perPixelY; }
+    int Left() const { return this->x() * Twips::screen().perPixelX; }
+    int Top() const { return this->y() * Twips::screen().perPixelY; }
+    int Width() const { return this->width() * Twips::screen().perPixelX; }
+    int Height() const { return this->height() * Twips::screen().perPixelY; }
     void setLeft(int tw) { this->move(Twips::toPxX(tw), this->y()); }
     void setTop(int tw) { this->move(this->x(), Twips::toPxY(tw)); }
     void setWidth(int tw) { this->resize(Twips::toPxX(tw), this->height()); }

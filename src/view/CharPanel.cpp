@@ -36,7 +36,7 @@ void CharPanel::SetChar(const QString& Text, bool romajiView, const QString& kan
 void CharPanel::ulChr_Change()
 {
     const double left = (c_.fChr->Width() - c_.ulChr->Width()) / 2.0;
-    const double top = (c_.fChr->Height() - c_.ulChr->Height()) / 2.0 + ChrOffsetY * Twips::perPixelY;
+    const double top = (c_.fChr->Height() - c_.ulChr->Height()) / 2.0 + ChrOffsetY * Twips::screen().perPixelY;
     c_.ulChr->move(Twips::toPxX(left), Twips::toPxY(top));
 }
 

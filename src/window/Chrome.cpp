@@ -1,6 +1,7 @@
 #include "Chrome.h"
 
-#include "MainWindow.h"
+#include "controls/Containers.h"
+#include "controls/Twips.h"
 
 #include <QPainter>
 #include <QWindow>
@@ -120,7 +121,7 @@ void PrintRotated(PictureBox* Target, const QString& Text, short Angle)
         return;
     const QFont f = Target->font();
     const LogFont lf =
-        MakeLogFont(Target->FontName(), Target->FontSize(), Target->FontBold(), f.italic(), Twips::perPixelY, Angle);
+        MakeLogFont(Target->FontName(), Target->FontSize(), Target->FontBold(), f.italic(), Twips::screen().perPixelY, Angle);
     // Draw from the record, as the platform would create the font from it.
     QFont rotated = FontMap::font(lf.lfFaceName, 0, lf.lfWeight >= 700);
     rotated.setPixelSize(std::max(1, std::abs(lf.lfHeight)));
@@ -133,7 +134,7 @@ void PrintRotated(PictureBox* Target, const QString& Text, short Angle)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(rotated);
     p.setPen(Target->ForeColor());
-    p.translate(Target->CurrentX() / Twips::perPixelX, Target->CurrentY() / Twips::perPixelY);
+    p.translate(Target->CurrentX() / Twips::screen().perPixelX, Target->CurrentY() / Twips::screen().perPixelY);
     p.rotate(-lf.lfEscapement / 10.0);
     // The position is the top left of the text cell.
     p.drawText(QPointF(0, QFontMetricsF(rotated).ascent()), Text);
@@ -141,44 +142,49 @@ void PrintRotated(PictureBox* Target, const QString& Text, short Angle)
     Target->Refresh();
 }
 
-void Form_Resize(MainWindow& w)
+WindowChrome::WindowChrome(QWidget& window, Frame& main, Frame& shadow, Frame& light, PictureBox& caption,
+                           const ScreenMetrics& metrics)
+    : w_(window), fMain_(main), fShadow_(shadow), fLight_(light), pCap_(caption), m_(metrics)
 {
-    Form& f = w.form;
-    const int clientW = w.width() * w.TwipsPerPixelX;
-    const int clientH = w.height() * w.TwipsPerPixelY;
-    f.fMain->setLeft((clientW - f.fMain->Width()) / 2);
-    f.fMain->setTop((clientH - f.fMain->Height()) / 2);
-    f.fShadow->Move(f.fMain->Left() + 4 * w.TwipsPerPixelX, f.fMain->Top() + 4 * w.TwipsPerPixelY,
-                    f.fMain->Width(), f.fMain->Height());
-    f.fLight->Move(f.fMain->Left() - w.TwipsPerPixelX, f.fMain->Top() - w.TwipsPerPixelY,
-                   f.fMain->Width() + w.TwipsPerPixelX, f.fMain->Height() + w.TwipsPerPixelY);
-    const bool maximized = w.windowState() & Qt::WindowMaximized;
-    f.fShadow->setVisible(maximized);
-    f.fLight->setVisible(maximized);
-    if (w.NetbookMode) {
-        f.fShadow->setVisible(true);
-        f.fLight->setVisible(true);
-        SetCaption(w);
+}
+
+void WindowChrome::Form_Resize()
+{
+    const int tx = m_.perPixelX;
+    const int ty = m_.perPixelY;
+    const int clientW = w_.width() * tx;
+    const int clientH = w_.height() * ty;
+    fMain_.setLeft((clientW - fMain_.Width()) / 2);
+    fMain_.setTop((clientH - fMain_.Height()) / 2);
+    fShadow_.Move(fMain_.Left() + 4 * tx, fMain_.Top() + 4 * ty, fMain_.Width(), fMain_.Height());
+    fLight_.Move(fMain_.Left() - tx, fMain_.Top() - ty, fMain_.Width() + tx, fMain_.Height() + ty);
+    const bool maximized = w_.windowState() & Qt::WindowMaximized;
+    fShadow_.setVisible(maximized);
+    fLight_.setVisible(maximized);
+    if (netbook_) {
+        fShadow_.setVisible(true);
+        fLight_.setVisible(true);
+        SetCaption();
     }
 }
 
-void SetCaption(MainWindow& w)
+void WindowChrome::SetCaption()
 {
-    PictureBox* cap = w.form.pCap;
+    PictureBox* cap = &pCap_;
     cap->Cls();
-    const int textHeight = cap->TextHeight(w.windowTitle());
-    const int clientH = w.height() * w.TwipsPerPixelY;
-    cap->Move(0, 0, textHeight + 5 * w.TwipsPerPixelY, clientH);
-    const QIcon icon = w.windowIcon();
+    const int textHeight = cap->TextHeight(w_.windowTitle());
+    const int clientH = w_.height() * m_.perPixelY;
+    cap->Move(0, 0, textHeight + 5 * m_.perPixelY, clientH);
+    const QIcon icon = w_.windowIcon();
     if (!icon.isNull()) {
         QPainter p(&cap->image());
         const int side = std::min(cap->width() - 2, 32);
         p.drawPixmap(1, 0, icon.pixmap(QSize(side, side), cap->devicePixelRatioF()));
     }
     cap->Refresh();
-    cap->setCurrentX(w.TwipsPerPixelX);
-    cap->setCurrentY(clientH - 3 * w.TwipsPerPixelY);
-    PrintRotated(cap, w.windowTitle(), 90);
+    cap->setCurrentX(m_.perPixelX);
+    cap->setCurrentY(clientH - 3 * m_.perPixelY);
+    PrintRotated(cap, w_.windowTitle(), 90);
 }
 
 } // namespace sw

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace sw {
 
-class MainWindow;
+class Frame;
 class PictureBox;
+struct ScreenMetrics;
 
 // A raised run-time error with its classic number (5 invalid argument,
 // 384 window not in the normal state).
@@ -59,8 +60,30 @@ LogFont MakeLogFont(const QString& faceName, double pointSize, bool bold, bool i
 // counter-clockwise. Never fails loudly.
 void PrintRotated(PictureBox* Target, const QString& Text, short Angle);
 
-// The resize handling and caption strip of the main window.
-void Form_Resize(MainWindow& w);
-void SetCaption(MainWindow& w);
+// The main window's frame chrome: the main frame centred in the client
+// area, its shadow and light edges, and in the netbook layout the rotated
+// caption strip down the left side.
+class WindowChrome {
+public:
+    WindowChrome(QWidget& window, Frame& main, Frame& shadow, Frame& light, PictureBox& caption,
+                 const ScreenMetrics& metrics);
+
+    // The borderless netbook layout draws its own caption and edges.
+    void setNetbookMode() { netbook_ = true; }
+    bool netbookMode() const { return netbook_; }
+
+    // After every change of the window's size or state.
+    void Form_Resize();
+    void SetCaption();
+
+private:
+    QWidget& w_;
+    Frame& fMain_;
+    Frame& fShadow_;
+    Frame& fLight_;
+    PictureBox& pCap_;
+    const ScreenMetrics& m_;
+    bool netbook_ = false;
+};
 
 } // namespace sw

@@ -1,9 +1,9 @@
 #include "Keyboard.h"
 
-#include "MainWindow.h"
 #include "platform/Dialogs.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace sw {
 
@@ -32,11 +32,11 @@ QString HelpText()
                           "  Unter Windows XP sind nicht alle Schriftarten verfügbar.  ");
 }
 
-void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift)
+void Form_KeyDown(QWidget& window, ChartView& view, Dialogs& dialogs, int KeyCode, int Shift)
 {
     if (Shift == ShiftMaskAlt) {
         if (KeyCode == vbKeyF4)
-            w.close();
+            window.close();
         return;
     }
     if (Shift == ShiftMaskCtrl || Shift == ShiftMaskShift)
@@ -44,8 +44,8 @@ void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift)
     if (KeyCode == vbKeyF1) {
         dialogs.MsgBox(HelpText(), QStringLiteral(" HILFE:"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
     } else if (const auto font = FontForKey(KeyCode)) {
-        w.view.kanaFont = *font;
-        w.view.SetFont();
+        view.kanaFont = *font;
+        view.SetFont();
     }
 }
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 class QKeyEvent;
+class QWidget;
 
 namespace sw {
 
-class MainWindow;
 class Dialogs;
 
 // Modifier bits of the key-down handling.
@@ -21,8 +21,9 @@ constexpr int vbKeyF4 = 115;
 // The kana font of a font key F2..F9 (key codes 113..120).
 std::optional<KanaFont> FontForKey(int KeyCode);
 
-// The window's key-down handling; it never consumes the key.
-void Form_KeyDown(MainWindow& w, Dialogs& dialogs, int KeyCode, int Shift);
+// The window's key-down handling; it never consumes the key. Alt+F4 closes
+// the window, F1 shows the help, F2..F9 give the chart view a kana font.
+void Form_KeyDown(QWidget& window, ChartView& view, Dialogs& dialogs, int KeyCode, int Shift);
 
 // Key code and modifier state of a Qt key event, as the handling takes them.
 // A Qt key without a code of its own gives 0.

@@ -1,9 +1,7 @@
 #include "MainWindow.h"
 
-#include "Chrome.h"
 #include "Keyboard.h"
 #include "SettingsStore.h"
-#include "WindowStartup.h"
 #include "platform/Platform.h"
 #include "platform/ProgramIcon.h"
 #include "platform/ResourceStore.h"
@@ -14,31 +12,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-#include <cmath>
-
 namespace sw {
-
-namespace {
-
-int twipsPerPixel(double dpi)
-{
-    const long tpp = dpi > 0 ? std::lround(1440.0 / dpi) : 15;
-    return static_cast<int>(std::max(1L, tpp));
-}
-
-int measuredX(Platform& p)
-{
-    Twips::perPixelX = twipsPerPixel(p.logicalDpiX());
-    return Twips::perPixelX;
-}
-
-int measuredY(Platform& p)
-{
-    Twips::perPixelY = twipsPerPixel(p.logicalDpiY());
-    return Twips::perPixelY;
-}
-
-} // namespace
 
 FontsRegistered::FontsRegistered()
 {
@@ -50,11 +24,12 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       s_(services),
       settings_(settings),
       flags_(flags),
-      TwipsPerPixelX(measuredX(services.platform)),
-      TwipsPerPixelY(measuredY(services.platform)),
+      metrics(Twips::measured(ScreenMetrics::ofDpi(services.platform.logicalDpiX(), services.platform.logicalDpiY()))),
       form(this),
       view(form.chart, chart, services.sound, [this] { return isVisible(); }),
-      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random)
+      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random),
+      chrome(*this, *form.fMain, *form.fShadow, *form.fLight, *form.pCap, metrics),
+      startup(*this, s_, settings_, flags_)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();
@@ -93,7 +68,6 @@ void MainWindow::Init()
 
 bool MainWindow::Load()
 {
-    WindowStartup startup(*this, s_, settings_, flags_);
     return startup.Load();
 }
 
@@ -102,7 +76,6 @@ void MainWindow::Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    WindowStartup startup(*this, s_, settings_, flags_);
     startup.Unload();
 }
 
@@ -130,14 +103,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
     keyInFlight_ = e;
     keyStop_ = stop;
     const auto* key = static_cast<QKeyEvent*>(e);
-    Form_KeyDown(*this, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
+    Form_KeyDown(*this, view, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
     return false;  // the key goes on to the focused control
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    Form_Resize(*this);
+    chrome.Form_Resize();
 }
 
 void MainWindow::changeEvent(QEvent* e)
@@ -145,7 +118,7 @@ void MainWindow::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) {
         KeepFixedBorder(this);
-        Form_Resize(*this);
+        chrome.Form_Resize();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include "Chrome.h"
 #include "Form.h"
 #include "Services.h"
+#include "WindowStartup.h"
 #include "chart/KanaChart.h"
 #include "drill/Drill.h"
 #include "view/ChartView.h"
@@ -27,8 +29,13 @@ struct FontsRegistered {
     FontsRegistered();
 };
 
-// frmMain: the program's only window. It owns the controls and the state
-// and wires the subsystems together; their handlers live in their folders.
+namespace test {
+struct WindowParts;
+}
+
+// frmMain: the program's only window. It owns the controls, the state and
+// the subsystems and wires them together; their handlers live in their
+// folders and get only the parts they work on.
 class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
@@ -40,22 +47,6 @@ public:
     void LoadData();
     void Init();
 
-private:
-    Services s_;
-    SettingsStore& settings_;
-    StartFlags flags_;
-
-public:
-    // Measured before the controls are built, which are placed in twips.
-    int TwipsPerPixelX;
-    int TwipsPerPixelY;
-    bool NetbookMode = false;
-
-    Form form;
-    KanaChart chart;
-    ChartView view;
-    Drill drill;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -64,7 +55,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The load and unload handling is the window's own, kept in its file.
+    friend class WindowStartup;
+    // Tests reach the parts through their fixture.
+    friend struct test::WindowParts;
+
     void Unload();
+
+    Services s_;
+    SettingsStore& settings_;
+    StartFlags flags_;
+    // Measured once, before the controls are built, which are placed in twips.
+    const ScreenMetrics& metrics;
+
+    Form form;
+    KanaChart chart;
+    ChartView view;
+    Drill drill;
+    WindowChrome chrome;
+    WindowStartup startup;
+
     bool unloaded_ = false;
     // The key press being handed from control to parent, and its last stop.
     const QEvent* keyInFlight_ = nullptr;

@@ -62,8 +62,8 @@ bool WindowStartup::Load()
 {
     Form& f = w_.form;
     ChartView& view = w_.view;
-    const int tx = w_.TwipsPerPixelX;
-    const int ty = w_.TwipsPerPixelY;
+    const int tx = w_.metrics.perPixelX;
+    const int ty = w_.metrics.perPixelY;
 
     // 1-2: the generator is seeded by the drill itself; twips were measured
     // when the window was built.
@@ -111,13 +111,13 @@ bool WindowStartup::Load()
 void WindowStartup::NetbookLayout(double screenW)
 {
     Form& f = w_.form;
-    const int tx = w_.TwipsPerPixelX;
-    const int ty = w_.TwipsPerPixelY;
+    const int tx = w_.metrics.perPixelX;
+    const int ty = w_.metrics.perPixelY;
     w_.setWindowTitle(w_.windowTitle() + QStringLiteral("  -  Netbook Mode"));
     SetBorderStyle(&w_, bsNone);
     const QSize screen = s_.platform.screenSize();
     w_.setGeometry(0, 0, screen.width(), screen.height());
-    w_.NetbookMode = true;
+    w_.chrome.setNetbookMode();
     const int clientW = w_.width() * tx;
     f.cClose->setFontName(QStringLiteral("Marlett"));
     f.cClose->setTop(2 * ty);
@@ -138,13 +138,13 @@ void WindowStartup::NetbookLayout(double screenW)
     f.cClose->raise();
     f.cMin->raise();
     f.pCap->raise();
-    Form_Resize(w_);
+    w_.chrome.Form_Resize();
 }
 
 void WindowStartup::NormalLayout()
 {
-    const int tx = w_.TwipsPerPixelX;
-    const int ty = w_.TwipsPerPixelY;
+    const int tx = w_.metrics.perPixelX;
+    const int ty = w_.metrics.perPixelY;
     const double left = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Left"), QStringLiteral("32"))).value_or(32);
     const double top = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Top"), QStringLiteral("32"))).value_or(32);
     const QPoint stored(Twips::toPxX(left * tx), Twips::toPxY(top * ty));
@@ -179,7 +179,7 @@ void WindowStartup::RestoreSettings()
 
 void WindowStartup::Unload()
 {
-    if (!w_.NetbookMode) {
+    if (!w_.chrome.netbookMode()) {
         // Taken before the restore: a window manager moves the window back
         // only later, so x() and y() would still give the maximized place.
         const QPoint normal = NormalFramePosition(w_);

@@ -8,8 +8,7 @@
 namespace sw::test {
 
 struct DrillFixture : WindowFixture {
-    Drill& drill() { return window->drill; }
-    TrainingControls& t() { return window->form.training; }
+    TrainingControls& t() { return form().training; }
 
     // Settings for a user who has seen the range hint, with the chart in the
     // Romaji view and n questions.

@@ -53,7 +53,7 @@ private slots:
         fx.load();
         fx.pressStart();
         QCOMPARE(fx.drill().RestCount, 10);
-        QCOMPARE(fx.c().ulChr->Caption(), fx.window->chart.hira(fx.drill().QuestionList[0] - 1));
+        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().QuestionList[0] - 1));
         fx.sound.calls.clear();
         play(1, 2500);
 
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(fx.c().uc[right]->BackColor(), kPlain);
         QCOMPARE(fx.drill().RestCount, 8);
         QCOMPARE(fx.t().lRest->Caption(), QStringLiteral("8"));
-        QCOMPARE(fx.sound.calls, QStringList{"play WAV-TAB1/" + fx.window->chart.roma(right - 1) + " 1"});
+        QCOMPARE(fx.sound.calls, QStringList{"play WAV-TAB1/" + fx.chart().roma(right - 1) + " 1"});
         // The next question's error is counted anew.
         fx.answerWrong();
         QCOMPARE(fx.drill().ErrCount, 2);
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(fx.t().lRest->Caption(), QStringLiteral("10"));
         QCOMPARE(fx.drill().ErrCount, 0);
         QVERIFY(fx.drill().QuestionList != first);
-        QCOMPARE(fx.c().ulChr->Caption(), fx.window->chart.hira(fx.drill().QuestionList[0] - 1));
+        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().QuestionList[0] - 1));
         QVERIFY(!fx.c().uoSys[0]->Enabled());
         QCOMPARE(fx.sound.played().mid(fx.sound.played().indexOf("WAV-SND/Air")),
                  (QStringList{"WAV-SND/Air", "WAV-SND/PlasticPipe"}));
@@ -231,7 +231,7 @@ private slots:
         fx.load();
         fx.pressStart();
         QCOMPARE(fx.c().lHinweis->Caption(), QStringLiteral("Finden Sie das passende Katakana ..."));
-        const KanaChart& chart = fx.window->chart;
+        const KanaChart& chart = fx.chart();
         const QString type = table2 ? QStringLiteral("WAV-TAB2") : QStringLiteral("WAV-TAB1");
         const QString first = chart.roma(fx.drill().CurEntry);
         QVERIFY(table2 ? fx.rightCell() > 128 : fx.rightCell() <= 128);

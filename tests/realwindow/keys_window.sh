@@ -10,10 +10,12 @@ source "$(dirname "$0")/xvfb_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 mkdir -p "$SHOTS"
 
-# Centre of a control in window pixels from its twips (15 per pixel at 96 dpi).
-px() { echo $(( ($1 + $2 / 2) / 15 )); }
-START_X=$(px $((30 + 90 + 2790)) 915)
-START_Y=$(px $((3390 + 750)) 615)
+start=$(centre ckStart) || fail "no place for ckStart"
+read -r START_X START_Y <<<"$start"
+# Row 1 of "Tabelle 1" (か to こ), with one pixel above.
+row1=$(layout row1) || fail "no place for row 1"
+read -r ROW_X ROW_Y ROW_W ROW_H <<<"$row1"
+ROW_CROP="${ROW_W}x$((ROW_H + 1))+$ROW_X+$((ROW_Y - 1))"
 
 boxes() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 
@@ -69,7 +71,7 @@ for n in 2 3 4 5 6 7 8 9; do
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key "F$n"
     sleep 0.4
-    import -window "$id" -crop 370x34+316+47 +repage "$row-$n.png" 2>/dev/null || fail "no picture of F$n"
+    import -window "$id" -crop "$ROW_CROP" +repage "$row-$n.png" 2>/dev/null || fail "no picture of F$n"
 done
 convert "$row"-[2-9].png -append "$SHOTS/kana-fonts-F2-F9.png" || fail "no font picture"
 xdotool key F2

@@ -120,6 +120,7 @@ maximize-close)
     ;;
 netbook)
     store_position 77 66
+    close=$(centre --screen 1024x600 cClose) || fail "no place for the close button"
     start_app
     id=$(wait_window "Netbook Mode") || fail "no netbook window"
     read -r x y w h < <(geometry "$id")
@@ -128,8 +129,10 @@ netbook)
     [ "$extents" = "0, 0, 0, 0" ] || fail "a frame around the borderless layout: $extents"
     sleep 0.3
     screenshot "$SHOTS/openbox-netbook-1024x600.png"
-    # The layout's own close button in the top right corner.
-    xdotool mousemove $((1024 - 2 - 8)) $((2 + 8)) click 1
+    # The layout's own close button in the top right corner; the window
+    # lies at 0,0, so its pixels are the screen's.
+    read -r cx cy <<<"$close"
+    xdotool mousemove "$cx" "$cy" click 1
     wait_ended "the close button"
     [ "$(stored_position)" = "77 66" ] || fail "the netbook layout changed the stored position"
     grep -q '^Set.Speech=1$' "$INI" || fail "settings not saved"

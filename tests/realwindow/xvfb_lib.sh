@@ -9,6 +9,20 @@ WM_PID=""
 START_MARKER=""
 [ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
 
+# layout [--screen WxH] NAME...: prints "X Y W H" per control in window
+# pixels, from the window's own layout (layout_probe.cpp, in LAYOUT_PROBE).
+layout() {
+    "${LAYOUT_PROBE:?LAYOUT_PROBE names the layout probe}" "$@" 2>"$WORK/layout.log" ||
+        { sed 's/^/  probe: /' "$WORK/layout.log" >&2; return 1; }
+}
+
+# centre [--screen WxH] NAME: prints "X Y", the middle of the control.
+centre() {
+    local r
+    r=$(layout "$@") || return 1
+    awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }' <<<"$r"
+}
+
 # start_xvfb WIDTHxHEIGHT: starts a server on a free display, exports DISPLAY.
 start_xvfb() {
     local size=$1 fdfile="$WORK/displayfd"
@@ -108,15 +122,12 @@ drill_setup() {
         done
     } > "$WORK/config/Quillmere.ini"
 
-    # Centre of a control in window pixels from its twips (15 per pixel at 96 dpi):
-    # the main frame lies at 30,0.
-    px() { echo $(( ($1 + $2 / 2) / 15 )); }
-    # ckStart: training frame 90,3390, button 2790,750, 915 x 615.
-    START_X=$(px $((30 + 90 + 2790)) 915)
-    START_Y=$(px $((3390 + 750)) 615)
-    # uc(83), row 10 column 3: frame fT1 at 4020,0, cell 2910,(210 + 10 x 510), 1110 x 495.
-    CELL_X=$(px $((30 + 4020 + 2910)) 1110)
-    CELL_Y=$(px $((210 + 10 * 510)) 495)
+    # uc(83) is ん, row 10 column 3; places from the window's own layout.
+    local start cell
+    start=$(centre ckStart) || fail "no place for ckStart"
+    cell=$(centre uc83) || fail "no place for uc(83)"
+    read -r START_X START_Y <<<"$start"
+    read -r CELL_X CELL_Y <<<"$cell"
 }
 
 fail() {

@@ -216,7 +216,7 @@ void RobustnessTest::settingsFile()
         CapturedOutput output;
         IniWindow iw(dir.path());
         QVERIFY(iw.w->Load());
-        QCOMPARE(iw.w->form.tMax->Text(), numOfQuest);
+        QCOMPARE(WindowParts::form(*iw.w).tMax->Text(), numOfQuest);
         iw.w->close();
         QVERIFY(iw.fx.dialogs.shown.isEmpty());
         QCOMPARE(output.finish(), QByteArray());
@@ -274,8 +274,8 @@ void RobustnessTest::failedSave()
     {
         IniWindow iw(dir);
         QVERIFY(iw.w->Load());
-        QCOMPARE(iw.w->form.tMax->Text(), QStringLiteral("250"));
-        iw.w->form.tMax->setText(QStringLiteral("300"));
+        QCOMPARE(WindowParts::form(*iw.w).tMax->Text(), QStringLiteral("250"));
+        WindowParts::form(*iw.w).tMax->setText(QStringLiteral("300"));
         iw.w->close();
         QVERIFY(iw.fx.dialogs.shown.isEmpty());
     }
@@ -458,8 +458,8 @@ void RobustnessTest::noAudioDevice()
         ResSound sound(*fx.resources, player, fx.platform);
         MainWindow w(Services{fx.platform, fx.dialogs, sound, *fx.resources, fx.random}, fx.settings, fx.flags);
         QVERIFY(w.Load());
-        QVERIFY(w.view.speechOn());
-        w.form.chart.uc[1]->click();
+        QVERIFY(WindowParts::view(w).speechOn());
+        WindowParts::form(w).chart.uc[1]->click();
         w.close();
         QVERIFY(fx.dialogs.shown.isEmpty());
     }
@@ -479,7 +479,7 @@ void RobustnessTest::noJapaneseFont()
     WindowFixture fx;
     QVERIFY(fx.load().isVisible());
     QVERIFY(fx.dialogs.shown.isEmpty());
-    const KanaChart& chart = fx.window->chart;
+    const KanaChart& chart = fx.chart();
     for (int k = 1; k <= 128; ++k)
         QCOMPARE(fx.c().uc[k]->Caption(), chart.hira(k - 1));  // Hiragana at first start
 
@@ -493,8 +493,8 @@ void RobustnessTest::noJapaneseFont()
         for (const QChar c : caption)
             QVERIFY2(fm.inFont(c), qPrintable(caption));
     }
-    const QString german = fx.window->form.lSystem->Caption();
-    const QFontMetrics fm(fx.window->form.lSystem->font());
+    const QString german = fx.form().lSystem->Caption();
+    const QFontMetrics fm(fx.form().lSystem->font());
     for (const QChar c : german)
         QVERIFY2(c.isSpace() || fm.inFont(c), qPrintable(german));
 }

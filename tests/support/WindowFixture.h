@@ -8,6 +8,15 @@
 
 namespace sw::test {
 
+// The window's private parts, for tests that look inside or play a drill.
+struct WindowParts {
+    static Form& form(MainWindow& w) { return w.form; }
+    static KanaChart& chart(MainWindow& w) { return w.chart; }
+    static ChartView& view(MainWindow& w) { return w.view; }
+    static Drill& drill(MainWindow& w) { return w.drill; }
+    static bool netbookMode(const MainWindow& w) { return w.chrome.netbookMode(); }
+};
+
 // The real main window on test doubles. Construct, adjust the doubles or
 // stored settings, then call load().
 struct WindowFixture {
@@ -34,8 +43,11 @@ struct WindowFixture {
         sound.calls.clear();
         return *window;
     }
-    ChartControls& c() { return window->form.chart; }
-    ChartView& view() { return window->view; }
+    Form& form() { return WindowParts::form(*window); }
+    ChartControls& c() { return form().chart; }
+    KanaChart& chart() { return WindowParts::chart(*window); }
+    ChartView& view() { return WindowParts::view(*window); }
+    Drill& drill() { return WindowParts::drill(*window); }
 };
 
 } // namespace sw::test

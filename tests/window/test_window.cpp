@@ -88,19 +88,19 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral(" Dr.Quendel's Silbenwerker (Hiragana/Katakana)  v1.30"));
         QCOMPARE(w.pos(), QPoint(32, 32));  // the frame's corner, like the stored position
         QCOMPARE(w.size(), QSize(965, 615));
-        QCOMPARE(w.form.fMain->geometry(), QRect(0, 0, 965, 615));
+        QCOMPARE(WindowParts::form(w).fMain->geometry(), QRect(0, 0, 965, 615));
         const ChartControls& c = fx->c();
         QVERIFY(c.uoSys[0]->Value() && c.uoTab[0]->Value());
         QCOMPARE(c.uckRoma->Value(), 0);
         QCOMPARE(c.ckSnd->Value(), 1);
-        QCOMPARE(w.form.tMax->Text(), QStringLiteral("100"));
+        QCOMPARE(WindowParts::form(w).tMax->Text(), QStringLiteral("100"));
         for (int i = 0; i < 36; ++i)
             QCOMPARE(c.ckSel[i]->Value(), (i <= 10 || (i >= 16 && i <= 33)) ? 1 : 0);
         QCOMPARE(c.ckSel[11]->Caption(), QStringLiteral("û"));
         QCOMPARE(c.ckSel[11]->ForeColor(), QColor(127, 0, 0));
         QCOMPARE(c.ckSel[11]->BackColor(), QColor(192, 192, 192));
         QCOMPARE(c.uc[1]->ForeColor(), QColor(0, 0, 127));
-        QVERIFY(!w.drill.SelectHintShown);
+        QVERIFY(!WindowParts::drill(w).SelectHintShown);
         // Nothing is spoken while hidden; the greeting comes after the window is shown.
         QCOMPARE(fx->sound.calls, (QStringList{"stop", "play WAV-TEXT/Konnichiwa 1"}));
     }
@@ -168,9 +168,9 @@ private slots:
         if (probe == "tab") got = c.uoTab[1]->Value() ? "1" : "0";
         if (probe == "roma") got = QString::number(c.uckRoma->Value());
         if (probe == "snd") got = QString::number(c.ckSnd->Value());
-        if (probe == "max") got = w.form.tMax->Text();
+        if (probe == "max") got = WindowParts::form(w).tMax->Text();
         if (probe == "x") got = QString::number(w.x());
-        if (probe == "hint") got = w.drill.SelectHintShown ? "1" : "0";
+        if (probe == "hint") got = WindowParts::drill(w).SelectHintShown ? "1" : "0";
         if (probe == "row3") got = QString::number(c.ckSel[3]->Value());
         if (probe == "row11") got = QString::number(c.ckSel[11]->Value());
         QTEST(got, "expected");
@@ -281,6 +281,34 @@ private slots:
         QTEST(fit.netbook, "netbook");
     }
 
+    // The window measures the screen once; its controls are placed with the
+    // same twips per pixel that everything else converts with.
+    void screenMetrics_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("perPixel");
+        QTest::newRow("96 dpi") << 96.0 << 15;
+        QTest::newRow("120 dpi") << 120.0 << 12;
+        QTest::newRow("144 dpi") << 144.0 << 10;
+        QTest::newRow("no reading") << 0.0 << 15;
+        QTest::newRow("beyond 1440 dpi stays 1") << 4000.0 << 1;
+    }
+    void screenMetrics()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, perPixel);
+        fx->platform.dpi = dpi;
+        MainWindow& w = fx->create();
+        QCOMPARE(Twips::screen().perPixelX, perPixel);
+        QCOMPARE(Twips::screen().perPixelY, perPixel);
+        // The main frame is 14370 x 8805 twips.
+        const QWidget* main = WindowParts::form(w).fMain;
+        QCOMPARE(main->width(), int(std::lround(14370.0 / perPixel)));
+        QCOMPARE(main->height(), int(std::lround(8805.0 / perPixel)));
+        fx.reset();
+        Twips::measured(ScreenMetrics{});
+    }
+
     // The start-up measures device pixels and lays out in window pixels.
     void screenCheckCountsDevicePixels_data()
     {
@@ -305,7 +333,7 @@ private slots:
         if (outcome == "normal" || outcome == "netbook") {
             QVERIFY(started);
             QVERIFY(fx->dialogs.shown.isEmpty());
-            QCOMPARE(w.NetbookMode, outcome == "netbook");
+            QCOMPARE(WindowParts::netbookMode(w), outcome == "netbook");
             if (outcome == "normal")
                 QCOMPARE(QRect(w.pos(), w.size()), QRect(32, 32, 965, 615));
         } else {
@@ -402,11 +430,11 @@ private slots:
         fx->platform.screen = screen;
         fx->settings.values.insert(kApp + "Win.Left", "77");
         MainWindow& w = fx->load();
-        QVERIFY(w.NetbookMode);
+        QVERIFY(WindowParts::netbookMode(w));
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("  -  Netbook Mode")));
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w.geometry(), QRect(QPoint(0, 0), screen));
-        const Form& f = w.form;
+        const Form& f = WindowParts::form(w);
         QVERIFY(f.cClose->Visible() && f.cMin->Visible() && f.pCap->Visible());
         QCOMPARE(f.cClose->geometry().topRight(), QPoint(screen.width() - 1 - 2, 2));
         if (sideBySide) {
@@ -436,7 +464,7 @@ private slots:
     {
         fx->platform.screen = QSize(1024, 600);
         MainWindow& w = fx->load();
-        QTest::mouseClick(w.form.cClose, Qt::LeftButton);
+        QTest::mouseClick(WindowParts::form(w).cClose, Qt::LeftButton);
         QVERIFY(!w.isVisible());
         QVERIFY(fx->settings.values.contains(kApp + "Set.Speech"));
         QCOMPARE(fx->sound.played(), QStringList{"WAV-TEXT/Sayonara"});
@@ -445,12 +473,12 @@ private slots:
     void maximizedNormalLayoutShowsShadow()
     {
         MainWindow& w = fx->load();
-        QVERIFY(!w.form.fShadow->Visible());
+        QVERIFY(!WindowParts::form(w).fShadow->Visible());
         w.showMaximized();
         w.setWindowState(Qt::WindowMaximized);
-        QTRY_VERIFY(w.form.fShadow->Visible());
+        QTRY_VERIFY(WindowParts::form(w).fShadow->Visible());
         w.showNormal();
-        QTRY_VERIFY(!w.form.fShadow->Visible());
+        QTRY_VERIFY(!WindowParts::form(w).fShadow->Visible());
     }
 
     void keys_data()
@@ -487,9 +515,9 @@ private slots:
         MainWindow& w = fx->load();
         w.activateWindow();
         // Whatever has the focus, the window sees the key first.
-        w.form.tMax->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.form.tMax));
-        QTest::keyClick(w.form.tMax, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        WindowParts::form(w).tMax->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(WindowParts::form(w).tMax));
+        QTest::keyClick(WindowParts::form(w).tMax, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (font == "close") {
             QVERIFY(!w.isVisible());
             QVERIFY(!fx->settings.values.isEmpty());
@@ -505,15 +533,15 @@ private slots:
         }
         QVERIFY(fx->dialogs.shown.isEmpty());
         if (font.isEmpty()) {
-            QCOMPARE(w.view.kanaFont.Name, QStringLiteral("Tahoma"));
+            QCOMPARE(WindowParts::view(w).kanaFont.Name, QStringLiteral("Tahoma"));
             QVERIFY(!fx->c().lHinweis->Visible());
             return;
         }
-        QCOMPARE(w.view.kanaFont.Name, font);
-        QCOMPARE(w.view.kanaFont.Size, size);
+        QCOMPARE(WindowParts::view(w).kanaFont.Name, font);
+        QCOMPARE(WindowParts::view(w).kanaFont.Size, size);
         QCOMPARE(fx->c().uc[1]->FontName(), font);  // Hiragana cells take it
         QCOMPARE(fx->c().lHinweis->Caption(), "Schriftart:  " + font);
-        QCOMPARE(w.form.tMax->Text(), QStringLiteral("100"));  // the key was not typed
+        QCOMPARE(WindowParts::form(w).tMax->Text(), QStringLiteral("100"));  // the key was not typed
     }
 
     void keyCodes_data()
@@ -565,8 +593,8 @@ private slots:
         QFETCH(bool, throughWindow);
         MainWindow& w = fx->load();
         w.activateWindow();
-        w.form.tMax->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.form.tMax));
+        WindowParts::form(w).tMax->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(WindowParts::form(w).tMax));
         fx->dialogs.answer = [](const ShownBox&) {
             if (QWidget* f = QApplication::focusWidget())
                 f->clearFocus();
@@ -576,10 +604,10 @@ private slots:
             if (throughWindow)
                 QTest::keyClick(w.windowHandle(), Qt::Key_F1);
             else
-                QTest::keyClick(w.form.tMax, Qt::Key_F1);
+                QTest::keyClick(WindowParts::form(w).tMax, Qt::Key_F1);
             QCOMPARE(fx->dialogs.shown.size(), press);
             if (!throughWindow)
-                w.form.tMax->setFocus();
+                WindowParts::form(w).tMax->setFocus();
         }
         // With no control focused the window itself is the first stop.
         QTest::keyClick(&w, Qt::Key_F1);
@@ -707,7 +735,7 @@ private slots:
     void countFieldStartFace()
     {
         MainWindow& w = fx->load();
-        TextBox* field = w.form.tMax;
+        TextBox* field = WindowParts::form(w).tMax;
         field->clearFocus();
         const QImage atStart = field->grab().toImage();
         field->setText(QString());
