@@ -327,11 +327,11 @@ private slots:
         const QString type = first == 1 ? QStringLiteral("WAV-TAB1") : QStringLiteral("WAV-TAB2");
         QList<int> clicked;
         for (int k = first; k <= last; ++k) {
-            if (!fx.c().uc[k]->Enabled() || fx.window->chart.roma(k - 1).isEmpty())
+            if (!fx.c().uc[k]->Enabled() || fx.chart().roma(k - 1).isEmpty())
                 continue;
             fx.sound.calls.clear();
             fx.click(fx.c().uc[k]);
-            const QString roma = fx.window->chart.roma(k - 1);
+            const QString roma = fx.chart().roma(k - 1);
             QCOMPARE(fx.sound.calls, QStringList{"play " + type + "/" + roma + " 1"});
             QVERIFY2(!EmbeddedResources::instance().load(type, roma).isEmpty(), qPrintable(type + "/" + roma));
             clicked << k;
