@@ -124,8 +124,10 @@ void HeatMap::paintEvent(QPaintEvent*)
     p.setFont(f);
     for (int entry : shownEntries()) {
         const QRect r = cellRect(entry);
-        p.fillRect(r, cellColour(entry));
-        p.setPen(QColor(0, 0, 127));
+        const QColor back = cellColour(entry);
+        p.fillRect(r, back);
+        // The chart's dark blue text, white where the cell is too dark for it.
+        p.setPen(back.value() < 170 ? QColor(Qt::white) : QColor(0, 0, 127));
         p.drawText(r, Qt::AlignCenter, CellText(chart_, script_, entry));
     }
 }

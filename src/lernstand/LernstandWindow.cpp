@@ -104,6 +104,11 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     pairsLayout->setContentsMargins(0, 0, 0, 0);
     pairsLayout->addWidget(new QLabel(QStringLiteral("Häufigste Paare"), pairsBox));
     pairsLayout->addWidget(pairs_);
+    // Kana need more than the list's default size to tell ぬ from め.
+    QFont kanaFont(QStringLiteral("Noto Sans CJK JP"));
+    kanaFont.setPointSize(std::max(13, font().pointSize() + 4));
+    confusions_->setFont(kanaFont);
+    pairs_->setFont(kanaFont);
     split->addWidget(confusions_);
     split->addWidget(pairsBox);
     tabs_->addTab(split, QStringLiteral("&Verwechslungen"));
@@ -173,7 +178,7 @@ void LernstandWindow::refresh()
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return totals[a] > totals[b]; });
     for (int asked : order) {
-        auto* top = new QTreeWidgetItem(confusions_, {QStringLiteral("%1   %2× falsch").arg(label(asked)).arg(totals[asked])});
+        auto* top = new QTreeWidgetItem(confusions_, {QStringLiteral("%1 – %2× falsch").arg(label(asked)).arg(totals[asked])});
         for (const Confusion& c : all)
             if (c.asked == asked)
                 new QTreeWidgetItem(top, {QStringLiteral("%1 → %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace sw {
 
@@ -48,9 +49,10 @@ const char* const kMigrations[] = {
     "CREATE TABLE answers(id INTEGER PRIMARY KEY, drill INTEGER NOT NULL,"
     " at INTEGER NOT NULL, question INTEGER NOT NULL, entry INTEGER NOT NULL, clicked INTEGER NOT NULL,"
     " right INTEGER NOT NULL, ms INTEGER NOT NULL)",
-    // 2: drills of the weakest are marked; answers found by entry.
+    // 2: drills of the weakest are marked. The per-entry index covers every
+    // column the stats read, so they scan it in order without touching the table.
     "ALTER TABLE drills ADD COLUMN weak INTEGER NOT NULL DEFAULT 0;"
-    "CREATE INDEX answers_entry ON answers(entry, drill, question)",
+    "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
@@ -94,6 +96,7 @@ RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextCon
 
 RecordStore::~RecordStore()
 {
+    insertAnswer_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -179,7 +182,7 @@ bool RecordStore::open()
         return false;
     state_ = RecordState::On;
     // Taking the write lock once tells a file another program holds now.
-    if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL;BEGIN IMMEDIATE;COMMIT")))
+    if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL;PRAGMA wal_autocheckpoint = 0;BEGIN IMMEDIATE;COMMIT")))
         return false;
     if (version < kSchemaVersion && !migrate())
         return false;
@@ -215,6 +218,7 @@ void RecordStore::fail(RecordState why)
         return;  // the first reason stays
     state_ = why;
     drill_ = 0;
+    insertAnswer_.reset();
     if (why == RecordState::Damaged)
         moveAside();
 }
@@ -289,20 +293,31 @@ void RecordStore::answered(const Answer& a)
 {
     if (!isOn() || drill_ == 0)
         return;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms)"
-                             " VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(drill_);
-    q.addBindValue(a.at.toMSecsSinceEpoch());
-    q.addBindValue(a.question);
-    q.addBindValue(a.entry);
-    q.addBindValue(a.clicked);
-    q.addBindValue(a.right ? 1 : 0);
-    q.addBindValue(a.ms);
+    // Prepared once: the click should pay for the insert alone.
+    if (!insertAnswer_) {
+        insertAnswer_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
+        if (!insertAnswer_->prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms)"
+                                                   " VALUES(?, ?, ?, ?, ?, ?, ?)"))) {
+            error_ = insertAnswer_->lastError().text();
+            insertAnswer_.reset();
+            fail(RecordState::WriteFailed);
+            return;
+        }
+    }
+    QSqlQuery& q = *insertAnswer_;
+    q.bindValue(0, drill_);
+    q.bindValue(1, a.at.toMSecsSinceEpoch());
+    q.bindValue(2, a.question);
+    q.bindValue(3, a.entry);
+    q.bindValue(4, a.clicked);
+    q.bindValue(5, a.right ? 1 : 0);
+    q.bindValue(6, a.ms);
     if (!q.exec()) {
         error_ = q.lastError().text();
-        fail(RecordState::WriteFailed);
+        fail(RecordState::WriteFailed);  // drops the statement: q is gone
+        return;
     }
+    q.finish();
 }
 
 void RecordStore::drillEnded(const DrillOutcome& o)
@@ -322,7 +337,11 @@ void RecordStore::drillEnded(const DrillOutcome& o)
     if (!q.exec()) {
         error_ = q.lastError().text();
         fail(RecordState::WriteFailed);
+        return;
     }
+    // Clicks never checkpoint (that would stall one of them for many ms);
+    // the end of a drill, with its rating box, does.
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
 }
 
 namespace {
@@ -403,8 +422,8 @@ QList<EntryStats> RecordStore::entryStats(std::optional<ChartScript> script) con
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
-                               " JOIN drills d ON d.id = a.drill WHERE %1"
-                               " ORDER BY a.entry, a.drill, a.question, a.id")
+                               " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
+                               " ORDER BY a.entry, a.drill, a.question")
                     .arg(ScriptFilterSql(script))))
         return {};
     StatsFold fold(0);
@@ -421,9 +440,10 @@ QHash<int, EntryStats> RecordStore::recentStats(std::optional<ChartScript> scrip
         return out;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
+    // Newest first; all descending lets SQLite walk the index backwards.
     if (!q.exec(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
-                               " JOIN drills d ON d.id = a.drill WHERE %1"
-                               " ORDER BY a.entry, a.drill DESC, a.question DESC, a.id")
+                               " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
+                               " ORDER BY a.entry DESC, a.drill DESC, a.question DESC")
                     .arg(ScriptFilterSql(script))))
         return out;
     StatsFold fold(std::max(1, lastQuestions));

@@ -6,7 +6,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 namespace sw {
 
@@ -114,6 +117,7 @@ private:
     QString error_;
     RecordState state_ = RecordState::Unavailable;
     qint64 drill_ = 0;  // row of the running drill; 0 none
+    std::unique_ptr<QSqlQuery> insertAnswer_;
 };
 
 QString ScriptFilterSql(std::optional<ChartScript> script);
