@@ -160,6 +160,7 @@ void LernstandWindow::refresh()
 
     status_->setText(store_.statusText());
     status_->setVisible(!store_.isOn());
+    status_->setToolTip(store_.lastError());
     for (QAction* a : recordActions_)
         a->setEnabled(store_.isOn());
 

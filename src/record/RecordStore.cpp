@@ -178,8 +178,27 @@ bool RecordStore::open()
         fail(RecordState::TooNew);
         return false;
     }
-    if (!single(QStringLiteral("PRAGMA journal_mode = WAL"), v))
-        return false;
+    // Switching a new file to WAL needs it to itself, and SQLite answers
+    // "busy" at once there instead of waiting: two programs creating the
+    // file together meet here. Wait through a write lock, which does wait,
+    // and try again.
+    for (int attempt = 1;; ++attempt) {
+        if (q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+            q.finish();
+            break;
+        }
+        const int code = PrimaryCode(q.lastError());
+        q.finish();
+        if ((code != kSqliteBusy && code != kSqliteLocked) || attempt == 3) {
+            single(QStringLiteral("PRAGMA journal_mode = WAL"), v);
+            if (state_ == RecordState::Unavailable)
+                fail(RecordState::Locked);
+            return false;
+        }
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+    }
     state_ = RecordState::On;
     // Taking the write lock once tells a file another program holds now.
     if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL;PRAGMA wal_autocheckpoint = 0;BEGIN IMMEDIATE;COMMIT")))

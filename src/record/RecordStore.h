@@ -82,6 +82,8 @@ public:
     QString path() const { return path_; }
     // Where a damaged file was put; "" otherwise.
     QString movedAsideTo() const { return movedAside_; }
+    // SQLite's own words for the failure, for a log or a tool tip.
+    QString lastError() const { return error_; }
     // One German sentence for the record window; "" while On.
     QString statusText() const;
 

@@ -317,7 +317,7 @@ private slots:
                 {
                     RecordStore s(path);
                     if (!s.isOn())
-                        _exit(2);
+                        _exit(10 + int(s.state()));
                     QList<Click> clicks;
                     for (int q = 1; q <= kAnswers; ++q)
                         clicks.append({q, 1 + program, 1 + program, q});
@@ -429,15 +429,60 @@ private slots:
         QCOMPARE(ReadAll(path), before);
     }
 
-    void unusableFolderTurnsRecordOff()
+    void unusablePlaceTurnsRecordOff_data()
     {
-        const QString blocker = dir_.filePath(QStringLiteral("plainfile"));
-        WriteAll(blocker, "x");
-        RecordStore s(blocker + QStringLiteral("/silbenwerker/record.sqlite"));
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a file where the folder goes") << "file-as-folder";
+        QTest::newRow("a folder where the file goes") << "folder-as-file";
+    }
+    void unusablePlaceTurnsRecordOff()
+    {
+        QFETCH(QString, place);
+        QString path;
+        if (place == QLatin1String("file-as-folder")) {
+            const QString blocker = dir_.filePath(QStringLiteral("plainfile"));
+            WriteAll(blocker, "x");
+            path = blocker + QStringLiteral("/silbenwerker/record.sqlite");
+        } else {
+            path = freshPath();
+            QVERIFY(QDir().mkpath(path));
+        }
+        // A folder in the way is left where it is.
+        const bool folder = QFileInfo(path).isDir();
+        RecordStore s(path);
         QCOMPARE(s.state(), RecordState::Unavailable);
         QVERIFY(!s.statusText().isEmpty());
+        QVERIFY(s.movedAsideTo().isEmpty());
         Play(s, Info(0, false, 1), {{1, 1, 1, 100}}, 0, 100);
         QVERIFY(s.entryStats().isEmpty());
+        QCOMPARE(QFileInfo(path).isDir(), folder);
+    }
+
+    void failedWriteTurnsRecordOffForTheRun()
+    {
+        const QString path = freshPath();
+        RecordStore s(path);
+        Play(s, Info(0, false, 3), {{1, 1, 1, 100}}, 0, 100);
+        s.drillStarted(Info(0, false, 3, kDay1.addDays(1)));
+        {
+            RawDb other(path);
+            QVERIFY(other.exec(QStringLiteral("ALTER TABLE answers RENAME TO gone")));
+        }
+        Answer a;
+        a.at = kDay1.addDays(1);
+        a.question = 1;
+        a.entry = 2;
+        a.clicked = 2;
+        a.right = true;
+        a.ms = 100;
+        s.answered(a);
+        QCOMPARE(s.state(), RecordState::WriteFailed);
+        QVERIFY(!s.statusText().isEmpty());
+        s.answered(a);
+        s.drillEnded({kDay1.addDays(1), 0, 100.0, 300, QStringLiteral("Gut")});
+        QVERIFY(s.history().isEmpty());  // off: nothing more is read either
+        RawDb raw(path, QStringLiteral("check"));
+        QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM drills WHERE ended IS NOT NULL")).toInt(), 1);
     }
 
     void resetForgetsAllWhileTheOtherProgramRecordsOn()
