@@ -144,6 +144,18 @@ static void BM_WeakQuestionList100k(benchmark::State& state)
 }
 BENCHMARK(BM_WeakQuestionList100k)->Unit(benchmark::kMillisecond);
 
+// Opening the record as a program start does: the damage check reads every page.
+static void BM_Open100k(benchmark::State& state)
+{
+    const QString path = Large().store.path();
+    for (auto _ : state) {
+        RecordStore s(path);
+        if (!s.isOn())
+            state.SkipWithError("record is off");
+    }
+}
+BENCHMARK(BM_Open100k)->Unit(benchmark::kMillisecond);
+
 static void BM_HeatMapStats100k(benchmark::State& state)
 {
     RecordStore& s = Large().store;
