@@ -4,6 +4,7 @@
 #include "HistoryChart.h"
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramIcon.h"
 #include "record/RecordCsv.h"
 
 #include <QAction>
@@ -282,6 +283,7 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     RecordStore store;
     QtFileChooser files;
     LernstandWindow window(store, chart, dialogs, files);
+    window.setWindowIcon(ProgramIcon());
     window.show();
     return QApplication::exec();
 }

@@ -7,6 +7,8 @@
 #include "platform/ResourceStore.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -278,6 +280,33 @@ private slots:
         QVERIFY(w.historyChart()->percentPoints().isEmpty());
         QVERIFY(w.confusionLines().isEmpty());
         QCOMPARE(w.heatMap()->cellColour(NU).rgb(), kUnpractisedColour.rgb());
+    }
+
+
+    void runLernstandOpensTheUsersRecord()
+    {
+        qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("xdg")).toUtf8());
+        {
+            RecordStore store;
+            QCOMPARE(store.path(), dir_.filePath(QStringLiteral("xdg/silbenwerker/record.sqlite")));
+            PrepareRecord(store);
+        }
+        ScriptedDialogs dialogs;
+        QList<QPointF> shown;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* l = qobject_cast<LernstandWindow*>(w)) {
+                    shown = l->historyChart()->percentPoints();
+                    title = l->windowTitle();
+                    l->close();
+                }
+            if (title.isEmpty())
+                QApplication::quit();  // no window: fail below, do not hang
+        });
+        QCOMPARE(RunLernstand(dialogs, EmbeddedResources::instance()), 0);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(title, QStringLiteral("Lernstand – Silbenwerker"));
     }
 };
 
