@@ -105,20 +105,25 @@ RecordStore::~RecordStore()
     QSqlDatabase::removeDatabase(connection_);
 }
 
+void RecordStore::failOn(const QSqlError& e, RecordState otherwise)
+{
+    error_ = e.text();
+    const int code = PrimaryCode(e);
+    if (code == kSqliteNotADb || code == kSqliteCorrupt)
+        fail(RecordState::Damaged);
+    else if (code == kSqliteBusy || code == kSqliteLocked)
+        fail(RecordState::Locked);
+    else
+        fail(otherwise);
+}
+
 bool RecordStore::exec(const QString& sql)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
     for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!q.exec(statement)) {
-            error_ = q.lastError().text();
-            const int code = PrimaryCode(q.lastError());
-            if (code == kSqliteNotADb || code == kSqliteCorrupt)
-                fail(RecordState::Damaged);
-            else if (code == kSqliteBusy || code == kSqliteLocked)
-                fail(RecordState::Locked);
-            else
-                fail(state_ == RecordState::On ? RecordState::WriteFailed : RecordState::Unavailable);
+            failOn(q.lastError(), state_ == RecordState::On ? RecordState::WriteFailed : RecordState::Unavailable);
             return false;
         }
     }
@@ -149,14 +154,7 @@ bool RecordStore::open()
     QSqlQuery q(db);
     auto single = [&](const QString& sql, QVariant& out) {
         if (!q.exec(sql)) {
-            error_ = q.lastError().text();
-            const int code = PrimaryCode(q.lastError());
-            if (code == kSqliteNotADb || code == kSqliteCorrupt)
-                fail(RecordState::Damaged);
-            else if (code == kSqliteBusy || code == kSqliteLocked)
-                fail(RecordState::Locked);
-            else
-                fail(RecordState::Unavailable);
+            failOn(q.lastError(), RecordState::Unavailable);
             return false;
         }
         out = q.next() ? q.value(0) : QVariant();
@@ -434,94 +432,87 @@ private:
 
 } // namespace
 
-QList<EntryStats> RecordStore::entryStats(std::optional<ChartScript> script) const
+std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
 {
     if (!isOn())
-        return {};
+        return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
-                               " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
-                               " ORDER BY a.entry, a.drill, a.question")
-                    .arg(ScriptFilterSql(script))))
+    if (!q.exec(sql))
+        return std::nullopt;
+    return q;
+}
+
+QList<EntryStats> RecordStore::foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const
+{
+    // Descending throughout lets SQLite walk the index backwards.
+    const QString order = newestFirst ? QStringLiteral("a.entry DESC, a.drill DESC, a.question DESC")
+                                      : QStringLiteral("a.entry, a.drill, a.question");
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
+                                                       " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
+                                                       " ORDER BY %2")
+                                            .arg(ScriptFilterSql(script), order));
+    if (!q)
         return {};
-    StatsFold fold(0);
-    while (q.next())
-        fold.add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt() != 0,
-                 q.value(4).toLongLong());
+    StatsFold fold(limit);
+    while (q->next())
+        fold.add(q->value(0).toInt(), q->value(1).toLongLong(), q->value(2).toInt(), q->value(3).toInt() != 0,
+                 q->value(4).toLongLong());
     return fold.finish();
+}
+
+QList<EntryStats> RecordStore::entryStats(std::optional<ChartScript> script) const
+{
+    return foldStats(script, false, 0);
 }
 
 QHash<int, EntryStats> RecordStore::recentStats(std::optional<ChartScript> script, int lastQuestions) const
 {
     QHash<int, EntryStats> out;
-    if (!isOn())
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    // Newest first; all descending lets SQLite walk the index backwards.
-    if (!q.exec(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
-                               " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
-                               " ORDER BY a.entry DESC, a.drill DESC, a.question DESC")
-                    .arg(ScriptFilterSql(script))))
-        return out;
-    StatsFold fold(std::max(1, lastQuestions));
-    while (q.next())
-        fold.add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt() != 0,
-                 q.value(4).toLongLong());
-    for (const EntryStats& s : fold.finish())
+    for (const EntryStats& s : foldStats(script, true, std::max(1, lastQuestions)))
         out.insert(s.entry, s);
+    return out;
+}
+
+QList<Confusion> RecordStore::confusionRows(const QString& sql) const
+{
+    QList<Confusion> out;
+    std::optional<QSqlQuery> q = select(sql);
+    while (q && q->next())
+        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt()});
     return out;
 }
 
 QList<Confusion> RecordStore::confusions(std::optional<ChartScript> script) const
 {
-    QList<Confusion> out;
-    if (!isOn())
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS n FROM answers a"
-                               " JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
-                               " GROUP BY a.entry, a.clicked ORDER BY n DESC, a.entry, a.clicked")
-                    .arg(ScriptFilterSql(script))))
-        return out;
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
-    return out;
+    return confusionRows(QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS n FROM answers a"
+                                        " JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
+                                        " GROUP BY a.entry, a.clicked ORDER BY n DESC, a.entry, a.clicked")
+                             .arg(ScriptFilterSql(script)));
 }
 
 QList<Confusion> RecordStore::topPairs(std::optional<ChartScript> script, int limit) const
 {
-    QList<Confusion> out;
-    if (!isOn())
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS n"
-                               " FROM answers a JOIN drills d ON d.id = a.drill"
-                               " WHERE a.right = 0 AND a.entry <> a.clicked AND %1"
-                               " GROUP BY lo, hi ORDER BY n DESC, lo, hi LIMIT %2")
-                    .arg(ScriptFilterSql(script))
-                    .arg(std::max(0, limit))))
-        return out;
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
-    return out;
+    return confusionRows(
+        QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS n"
+                       " FROM answers a JOIN drills d ON d.id = a.drill"
+                       " WHERE a.right = 0 AND a.entry <> a.clicked AND %1"
+                       " GROUP BY lo, hi ORDER BY n DESC, lo, hi LIMIT %2")
+            .arg(ScriptFilterSql(script))
+            .arg(std::max(0, limit)));
 }
 
 QList<DrillRecord> RecordStore::history(std::optional<ChartScript> script) const
 {
     QList<DrillRecord> out;
-    if (!isOn())
+    std::optional<QSqlQuery> found =
+        select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.script, d.tab, d.romaji, d.weak,"
+                              " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
+                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
+                   .arg(ScriptFilterSql(script)));
+    if (!found)
         return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.script, d.tab, d.romaji, d.weak,"
-                               " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
-                               " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
-                    .arg(ScriptFilterSql(script))))
-        return out;
+    QSqlQuery& q = *found;
     while (q.next()) {
         DrillRecord r;
         r.id = q.value(0).toLongLong();
@@ -544,14 +535,13 @@ QList<DrillRecord> RecordStore::history(std::optional<ChartScript> script) const
 QList<AnswerRecord> RecordStore::answers() const
 {
     QList<AnswerRecord> out;
-    if (!isOn())
+    std::optional<QSqlQuery> found =
+        select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
+                              " d.script, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
+                              " ORDER BY a.id"));
+    if (!found)
         return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
-                               " d.script, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
-                               " ORDER BY a.id")))
-        return out;
+    QSqlQuery& q = *found;
     while (q.next()) {
         AnswerRecord r;
         r.answer.at = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());

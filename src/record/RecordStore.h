@@ -4,12 +4,13 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-class QSqlQuery;
 
 namespace sw {
 
@@ -110,8 +111,14 @@ private:
     bool open();
     bool migrate();
     void fail(RecordState why);
+    // Damaged or Locked when SQLite says so, else `otherwise`.
+    void failOn(const QSqlError& e, RecordState otherwise);
     void moveAside();
     bool exec(const QString& sql);
+    // The query run, forward only; none while off or when it fails.
+    std::optional<QSqlQuery> select(const QString& sql) const;
+    QList<EntryStats> foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const;
+    QList<Confusion> confusionRows(const QString& sql) const;
 
     QString path_;
     QString connection_;

@@ -30,20 +30,24 @@ inline DrillInfo Info(int script, bool romaji, int questions, const QDateTime& s
     return i;
 }
 
+inline Answer MakeAnswer(const QDateTime& at, int question, int entry, int clicked, qint64 ms)
+{
+    Answer a;
+    a.at = at;
+    a.question = question;
+    a.entry = entry;
+    a.clicked = clicked;
+    a.right = entry == clicked;
+    a.ms = ms;
+    return a;
+}
+
 // Plays a drill into the recorder: every click at `started` + its ms.
 inline void Play(AnswerRecorder& r, const DrillInfo& info, const QList<Click>& clicks, int errors, qint64 spanMs)
 {
     r.drillStarted(info);
-    for (const Click& c : clicks) {
-        Answer a;
-        a.at = info.started.addMSecs(c.ms);
-        a.question = c.question;
-        a.entry = c.entry;
-        a.clicked = c.clicked;
-        a.right = c.entry == c.clicked;
-        a.ms = c.ms;
-        r.answered(a);
-    }
+    for (const Click& c : clicks)
+        r.answered(MakeAnswer(info.started.addMSecs(c.ms), c.question, c.entry, c.clicked, c.ms));
     DrillOutcome o;
     o.ended = info.started.addMSecs(spanMs);
     o.errors = errors;

@@ -235,13 +235,7 @@ private slots:
         RecordStore s(freshPath());
         PrepareRecord(s);
         s.drillStarted(Info(0, false, 10, kDay1.addDays(2)));  // stopped by the user: no outcome
-        Answer a;
-        a.at = kDay1.addDays(2);
-        a.question = 1;
-        a.entry = 1;
-        a.clicked = 1;
-        a.right = true;
-        a.ms = 500;
+        const Answer a = MakeAnswer(kDay1.addDays(2), 1, 1, 1, 500);
         s.answered(a);
         const QList<DrillRecord> h = s.history();
         QCOMPARE(h.size(), 2);
@@ -265,13 +259,7 @@ private slots:
             RecordStore s(path);
             s.drillStarted(Info(0, false, 20));
             for (int q = 1; q <= 7; ++q) {
-                Answer a;
-                a.at = kDay1.addSecs(q);
-                a.question = q;
-                a.entry = q;
-                a.clicked = q;
-                a.right = true;
-                a.ms = 100 * q;
+                const Answer a = MakeAnswer(kDay1.addSecs(q), q, q, q, 100 * q);
                 s.answered(a);
             }
             const char c = s.isOn() ? 'y' : 'n';
@@ -468,13 +456,7 @@ private slots:
             RawDb other(path);
             QVERIFY(other.exec(QStringLiteral("ALTER TABLE answers RENAME TO gone")));
         }
-        Answer a;
-        a.at = kDay1.addDays(1);
-        a.question = 1;
-        a.entry = 2;
-        a.clicked = 2;
-        a.right = true;
-        a.ms = 100;
+        const Answer a = MakeAnswer(kDay1.addDays(1), 1, 2, 2, 100);
         s.answered(a);
         QCOMPARE(s.state(), RecordState::WriteFailed);
         QVERIFY(!s.statusText().isEmpty());
@@ -497,13 +479,7 @@ private slots:
         QVERIFY(s.history().isEmpty());
         QVERIFY(s.confusions().isEmpty());
         // The drill the other program runs goes on without an error.
-        Answer a;
-        a.at = kDay1;
-        a.question = 1;
-        a.entry = 5;
-        a.clicked = 5;
-        a.right = true;
-        a.ms = 300;
+        const Answer a = MakeAnswer(kDay1, 1, 5, 5, 300);
         other.answered(a);
         QVERIFY(other.isOn());
         Play(s, Info(0, false, 1), {{1, 2, 2, 100}}, 0, 100);
