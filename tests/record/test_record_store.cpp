@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +83,30 @@ void PrepareRecord(RecordStore& s)
          2, 20000);
     Play(s, Info(1, false, 2, kDay1.addDays(1)), {{1, 23, 31, 700}, {1, 23, 23, 1700}, {2, 24, 24, 1200}}, 1,
          9000);
+}
+
+// Starts the other program with stdin and stdout on the given pipe ends
+// (-1: inherited). It execs at once: a forked copy of this process would
+// share the test library's threads' locks.
+pid_t Spawn(const QStringList& args, int in, int out)
+{
+    std::vector<std::string> strings{RECORD_WRITER};
+    for (const QString& a : args)
+        strings.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : strings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (in >= 0)
+            dup2(in, 0);
+        if (out >= 0)
+            dup2(out, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 } // namespace
@@ -250,27 +277,14 @@ private slots:
     void killedProgramLosesNoCommittedAnswer()
     {
         const QString path = freshPath();
-        int ready[2];
-        QCOMPARE(pipe(ready), 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(ready[0]);
-            RecordStore s(path);
-            s.drillStarted(Info(0, false, 20));
-            for (int q = 1; q <= 7; ++q) {
-                const Answer a = MakeAnswer(kDay1.addSecs(q), q, q, q, 100 * q);
-                s.answered(a);
-            }
-            const char c = s.isOn() ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            pause();  // mid-drill, until killed
-            _exit(0);
-        }
-        close(ready[1]);
+        int out[2];
+        QCOMPARE(pipe2(out, O_CLOEXEC), 0);  // the other program keeps only its own end
+        const pid_t child = Spawn({path, QStringLiteral("hang"), QStringLiteral("7")}, -1, out[1]);
+        QVERIFY(child > 0);
+        close(out[1]);
         char c = 0;
-        QCOMPARE(read(ready[0], &c, 1), 1);
-        close(ready[0]);
+        QCOMPARE(read(out[0], &c, 1), 1);  // 7 answers given, the drill goes on
+        close(out[0]);
         QCOMPARE(c, 'y');
         QCOMPARE(kill(child, SIGKILL), 0);
         int status = 0;
@@ -292,28 +306,13 @@ private slots:
         const QString path = freshPath();
         constexpr int kAnswers = 300;
         int go[2];
-        QCOMPARE(pipe(go), 0);
+        QCOMPARE(pipe2(go, O_CLOEXEC), 0);
         QList<pid_t> children;
         for (int program = 0; program < 2; ++program) {
-            const pid_t pid = fork();
-            QVERIFY(pid >= 0);
-            if (pid == 0) {
-                close(go[1]);
-                char c;
-                (void)!read(go[0], &c, 1);  // both start together, on a file not yet there
-                int code = 0;
-                {
-                    RecordStore s(path);
-                    if (!s.isOn())
-                        _exit(10 + int(s.state()));
-                    QList<Click> clicks;
-                    for (int q = 1; q <= kAnswers; ++q)
-                        clicks.append({q, 1 + program, 1 + program, q});
-                    Play(s, Info(program, false, kAnswers, kDay1.addSecs(program)), clicks, 0, 1000);
-                    code = s.isOn() ? 0 : 3;
-                }
-                _exit(code);
-            }
+            // Both start together, on a file not yet there.
+            const pid_t pid = Spawn({path, QStringLiteral("drill"), QString::number(program), QString::number(kAnswers)},
+                                    go[0], -1);
+            QVERIFY(pid > 0);
             children.append(pid);
         }
         close(go[0]);
