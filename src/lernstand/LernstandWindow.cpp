@@ -1,0 +1,291 @@
+#include "LernstandWindow.h"
+
+#include "HeatMap.h"
+#include "HistoryChart.h"
+#include "chart/KanaChart.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramIcon.h"
+#include "record/RecordCsv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace sw {
+
+QString QtFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                    const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
+                                 QWidget* parent)
+    : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files)
+{
+    setWindowTitle(QStringLiteral("Lernstand – Silbenwerker"));
+    setObjectName(QStringLiteral("Lernstand"));
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    QAction* a = file->addAction(QStringLiteral("&Antworten als CSV exportieren …"), this, [this] { exportAnswers(); });
+    recordActions_.append(a);
+    a = file->addAction(QStringLiteral("Ü&bersicht als CSV exportieren …"), this, [this] { exportSummary(); });
+    recordActions_.append(a);
+    file->addSeparator();
+    a = file->addAction(QStringLiteral("Lernstand &zurücksetzen …"), this, [this] { resetRecord(); });
+    recordActions_.append(a);
+    file->addSeparator();
+    a = file->addAction(QStringLiteral("&Schließen"), this, &QWidget::close);
+    a->setShortcuts({QKeySequence::Close, QKeySequence::Quit});
+
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+
+    status_ = new QLabel(central);
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("QLabel { background: #fff2cc; border: 1px solid #d6b656; padding: 6px; }"));
+    status_->setVisible(false);
+    v->addWidget(status_);
+
+    auto* bar = new QHBoxLayout;
+    scriptBox_ = new QComboBox(central);
+    scriptBox_->addItems({QStringLiteral("Hiragana"), QStringLiteral("Katakana"), QStringLiteral("Romaji")});
+    tableBox_ = new QComboBox(central);
+    tableBox_->addItems({QStringLiteral("Tabelle 1"), QStringLiteral("Tabelle 2")});
+    auto* scriptLabel = new QLabel(QStringLiteral("&Schrift der Zellen:"), central);
+    scriptLabel->setBuddy(scriptBox_);
+    auto* tableLabel = new QLabel(QStringLiteral("&Tabelle:"), central);
+    tableLabel->setBuddy(tableBox_);
+    totals_ = new QLabel(central);
+    bar->addWidget(scriptLabel);
+    bar->addWidget(scriptBox_);
+    bar->addSpacing(12);
+    bar->addWidget(tableLabel);
+    bar->addWidget(tableBox_);
+    bar->addStretch(1);
+    bar->addWidget(totals_);
+    v->addLayout(bar);
+
+    tabs_ = new QTabWidget(central);
+    // The heat map with its key.
+    auto* mapPage = new QWidget(tabs_);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    heat_ = new HeatMap(chart_, mapPage);
+    mapLayout->addWidget(heat_, 1);
+    auto* key = new QLabel(QStringLiteral("Farbe: grün ohne Fehler, gelb 25 %, rot ab 50 % falsch beantworteter Fragen; "
+                                          "je dunkler, desto langsamer (1,5 s bis 5 s bis zum richtigen Klick); "
+                                          "grau: noch nicht geübt. Der Tooltip zeigt die Zahlen."),
+                           mapPage);
+    key->setWordWrap(true);
+    mapLayout->addWidget(key);
+    tabs_->addTab(mapPage, QStringLiteral("&Kana-Tabelle"));
+
+    // Confusions per kana and the top pairs.
+    auto* split = new QSplitter(Qt::Horizontal, tabs_);
+    confusions_ = new QTreeWidget(split);
+    confusions_->setHeaderLabels({QStringLiteral("Je Zeichen: stattdessen geklickt")});
+    auto* pairsBox = new QWidget(split);
+    pairs_ = new QListWidget(pairsBox);
+    auto* pairsLayout = new QVBoxLayout(pairsBox);
+    pairsLayout->setContentsMargins(0, 0, 0, 0);
+    pairsLayout->addWidget(new QLabel(QStringLiteral("Häufigste Paare"), pairsBox));
+    pairsLayout->addWidget(pairs_);
+    // Kana need more than the list's default size to tell ぬ from め.
+    QFont kanaFont(QStringLiteral("Noto Sans CJK JP"));
+    kanaFont.setPointSize(std::max(13, font().pointSize() + 4));
+    confusions_->setFont(kanaFont);
+    pairs_->setFont(kanaFont);
+    split->addWidget(confusions_);
+    split->addWidget(pairsBox);
+    tabs_->addTab(split, QStringLiteral("&Verwechslungen"));
+
+    // History.
+    auto* historyPage = new QWidget(tabs_);
+    auto* historyLayout = new QVBoxLayout(historyPage);
+    history_ = new HistoryChart(historyPage);
+    historyLayout->addWidget(history_, 1);
+    historyNote_ = new QLabel(historyPage);
+    historyLayout->addWidget(historyNote_);
+    tabs_->addTab(historyPage, QStringLiteral("V&erlauf"));
+
+    v->addWidget(tabs_, 1);
+    setCentralWidget(central);
+
+    connect(scriptBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(tableBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    resize(900, 680);
+    refresh();
+}
+
+ChartScript LernstandWindow::script() const { return static_cast<ChartScript>(scriptBox_->currentIndex()); }
+int LernstandWindow::table() const { return tableBox_->currentIndex(); }
+
+void LernstandWindow::setView(ChartScript script, int table)
+{
+    const QSignalBlocker b1(scriptBox_), b2(tableBox_);
+    scriptBox_->setCurrentIndex(static_cast<int>(script));
+    tableBox_->setCurrentIndex(std::clamp(table, 0, 1));
+    refresh();
+}
+
+QString LernstandWindow::label(int entry) const
+{
+    const QString text = CellText(chart_, script(), entry);
+    return text.isEmpty() ? QStringLiteral("#%1").arg(entry) : text;
+}
+
+void LernstandWindow::refresh()
+{
+    // Hiragana has no second table.
+    const bool hira = script() == ChartScript::Hiragana;
+    if (hira && tableBox_->currentIndex() != 0) {
+        const QSignalBlocker b(tableBox_);
+        tableBox_->setCurrentIndex(0);
+    }
+    tableBox_->setEnabled(!hira);
+
+    status_->setText(store_.statusText());
+    status_->setVisible(!store_.isOn());
+    status_->setToolTip(store_.lastError());
+    for (QAction* a : recordActions_)
+        a->setEnabled(store_.isOn());
+
+    const QList<EntryStats> stats = store_.entryStats(script());
+    heat_->setView(script(), table(), stats);
+
+    confusions_->clear();
+    // Group by the kana asked; the most confused kana first.
+    const QList<Confusion> all = store_.confusions(script());
+    QList<int> order;
+    QHash<int, int> totals;
+    for (const Confusion& c : all) {
+        if (!totals.contains(c.asked))
+            order.append(c.asked);
+        totals[c.asked] += c.count;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return totals[a] > totals[b]; });
+    for (int asked : order) {
+        auto* top = new QTreeWidgetItem(confusions_, {QStringLiteral("%1 – %2× falsch").arg(label(asked)).arg(totals[asked])});
+        for (const Confusion& c : all)
+            if (c.asked == asked)
+                new QTreeWidgetItem(top, {QStringLiteral("%1 → %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});
+    }
+    confusions_->expandAll();
+    if (all.isEmpty())
+        new QTreeWidgetItem(confusions_, {QStringLiteral("Noch keine Verwechslungen.")});
+
+    pairs_->clear();
+    for (const Confusion& c : store_.topPairs(script(), 10))
+        pairs_->addItem(QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count));
+
+    const QList<DrillRecord> drills = store_.history();
+    history_->setHistory(drills);
+    int answered = 0;
+    for (const EntryStats& s : stats)
+        answered += s.questions;
+    totals_->setText(QStringLiteral("%1 abgeschlossene Übungen · %2 Fragen in dieser Schrift")
+                         .arg(drills.size())
+                         .arg(answered));
+    if (drills.isEmpty()) {
+        historyNote_->clear();
+    } else {
+        const QLocale de(QLocale::German);
+        const DrillRecord& last = drills.last();
+        historyNote_->setText(QStringLiteral("Letzte Übung: %1, %2 Fragen, %3 % richtig, %4 s je Antwort")
+                                  .arg(last.started.toString(QStringLiteral("dd.MM.yyyy HH:mm")))
+                                  .arg(last.questions)
+                                  .arg(de.toString(last.percent, 'f', 1))
+                                  .arg(de.toString(last.secondsPerAnswer(), 'f', 2)));
+    }
+}
+
+QStringList LernstandWindow::confusionLines() const
+{
+    QStringList out;
+    for (int i = 0; i < confusions_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = confusions_->topLevelItem(i);
+        for (int j = 0; j < top->childCount(); ++j)
+            out.append(top->child(j)->text(0));
+    }
+    return out;
+}
+
+QStringList LernstandWindow::pairLines() const
+{
+    QStringList out;
+    for (int i = 0; i < pairs_->count(); ++i)
+        out.append(pairs_->item(i)->text());
+    return out;
+}
+
+bool LernstandWindow::exportTo(const QString& caption, const QString& name, bool summary)
+{
+    if (!store_.isOn())
+        return false;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    const QString path =
+        files_.saveFileName(this, caption, dir + QLatin1Char('/') + name, QStringLiteral("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    const bool ok = summary ? ExportSummaryCsv(store_, chart_, script(), path) : ExportAnswersCsv(store_, chart_, path);
+    if (!ok)
+        dialogs_.MsgBox(QStringLiteral("  Die Datei ließ sich nicht schreiben:  \r\n  %1  ").arg(QDir::toNativeSeparators(path)),
+                        QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
+    return ok;
+}
+
+bool LernstandWindow::exportAnswers()
+{
+    return exportTo(QStringLiteral("Alle Antworten exportieren"), QStringLiteral("silbenwerker-antworten.csv"), false);
+}
+
+bool LernstandWindow::exportSummary()
+{
+    return exportTo(QStringLiteral("Übersicht je Kana exportieren"),
+                    QStringLiteral("silbenwerker-%1.csv").arg(scriptBox_->currentText().toLower()), true);
+}
+
+bool LernstandWindow::resetRecord()
+{
+    if (!store_.isOn())
+        return false;
+    const MsgResult r = dialogs_.MsgBox(QStringLiteral("  Den ganzen Lernstand löschen?  \r\n"
+                                                       "  Alle Übungen und Antworten gehen verloren.  "),
+                                        QStringLiteral(" LERNSTAND:"), MsgIcon::Exclamation, MsgButtons::YesNo,
+                                        MsgResult::No);
+    if (r != MsgResult::Yes)
+        return false;
+    const bool ok = store_.reset();
+    refresh();
+    return ok;
+}
+
+int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
+{
+    const KanaChart chart = LoadData(resources);
+    RecordStore store;
+    QtFileChooser files;
+    LernstandWindow window(store, chart, dialogs, files);
+    window.setWindowIcon(ProgramIcon());
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace sw

@@ -1,0 +1,91 @@
+#pragma once
+#include "record/RecordStore.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QTreeWidget;
+
+namespace sw {
+
+class Dialogs;
+class HeatMap;
+class HistoryChart;
+class ResourceStore;
+struct KanaChart;
+
+// The file dialog of the exports. Tests answer it from a script.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // "" when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter) = 0;
+};
+
+class QtFileChooser final : public FileChooser {
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                         const QString& filter) override;
+};
+
+// The record window "Lernstand": the chart as a heat map, the confusions,
+// the history, the exports and the reset.
+class LernstandWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
+                    QWidget* parent = nullptr);
+
+    // Reads the record again.
+    void refresh();
+    void setView(ChartScript script, int table);
+    ChartScript script() const;
+    int table() const;
+
+    // The menu commands; false when cancelled or failed.
+    bool exportAnswers();
+    bool exportSummary();
+    bool resetRecord();
+
+    HeatMap* heatMap() const { return heat_; }
+    HistoryChart* historyChart() const { return history_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QLabel* statusLabel() const { return status_; }
+    // "ぬ → め 7×": every kana's wrong clicks, the most confused kana first.
+    QStringList confusionLines() const;
+    // "ぬ ↔ め 9×": both directions together, most frequent first.
+    QStringList pairLines() const;
+
+private:
+    QString label(int entry) const;
+    bool exportTo(const QString& caption, const QString& name, bool summary);
+
+    RecordStore& store_;
+    const KanaChart& chart_;
+    Dialogs& dialogs_;
+    FileChooser& files_;
+
+    QLabel* status_ = nullptr;
+    QComboBox* scriptBox_ = nullptr;
+    QComboBox* tableBox_ = nullptr;
+    QLabel* totals_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    HeatMap* heat_ = nullptr;
+    QTreeWidget* confusions_ = nullptr;
+    QListWidget* pairs_ = nullptr;
+    HistoryChart* history_ = nullptr;
+    QLabel* historyNote_ = nullptr;
+    QList<QAction*> recordActions_;
+};
+
+// Opens the record of this user in a window and runs until it closes.
+// Needs the QApplication of main().
+int RunLernstand(Dialogs& dialogs, const ResourceStore& resources);
+
+} // namespace sw

@@ -1,0 +1,25 @@
+#pragma once
+#include "RecordStore.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace sw {
+
+struct KanaChart;
+
+// Text of entry k (1..272) as the cells of that script show it.
+QString CellText(const KanaChart& chart, ChartScript script, int entry);
+
+// One CSV field: quoted when it holds the separator, a quote or a line break.
+QString CsvField(const QString& text);
+
+// Files are UTF-8, ';' between fields, CR LF between records, a header
+// line first; written to a temporary file and renamed, so a failed export
+// leaves no half file. False when the file could not be written.
+bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path);
+bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, std::optional<ChartScript> script,
+                      const QString& path);
+
+} // namespace sw

@@ -1,0 +1,314 @@
+#include "Doubles.h"
+#include "RecordFixture.h"
+#include "chart/KanaChart.h"
+#include "lernstand/HeatMap.h"
+#include "lernstand/HistoryChart.h"
+#include "lernstand/LernstandWindow.h"
+#include "platform/ResourceStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2;
+
+class ScriptedFiles final : public FileChooser {
+public:
+    QStringList answers;
+    QStringList suggested;
+    QString saveFileName(QWidget*, const QString&, const QString& s, const QString&) override
+    {
+        suggested.append(s);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+};
+
+// Three Hiragana drills getting better: ぬ is confused with め and ね, か is slow.
+void PrepareRecord(RecordStore& s)
+{
+    Play(s, Info(0, false, 5),
+         {{1, NU, ME, 2000}, {1, NU, ME, 3000}, {1, NU, NU, 4000}, {2, A, A, 800}, {3, ME, NU, 1000},
+          {3, ME, ME, 2000}, {4, KA, KA, 6000}, {5, NU, NE, 1000}, {5, NU, NU, 4000}},
+         2, 15000);
+    Play(s, Info(0, false, 5, kDay1.addDays(1)),
+         {{1, NU, NU, 4000}, {2, A, A, 800}, {3, KA, KA, 6000}, {4, A, A, 800}, {5, NU, NU, 4000}}, 0, 12500);
+    Play(s, Info(0, false, 2, kDay1.addDays(2)), {{1, ME, ME, 2000}, {2, KA, KA, 6000}}, 0, 4000);
+}
+
+QColor Pixel(QWidget* w, const QPoint& p)
+{
+    return w->grab().toImage().pixelColor(p);
+}
+
+} // namespace
+
+class LernstandTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int n_ = 0;
+    KanaChart chart_;
+    QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
+
+private slots:
+    void initTestCase() { chart_ = LoadData(EmbeddedResources::instance()); }
+
+    void heatColours_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<qint64>("medianMs");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("not practised") << 0 << 0 << qint64(0) << QColor(208, 208, 208);
+        QTest::newRow("no errors, fast") << 4 << 0 << qint64(800) << QColor::fromHsv(120, 150, 245);
+        QTest::newRow("no errors, slowest") << 4 << 0 << qint64(8000) << QColor::fromHsv(120, 150, 145);
+        QTest::newRow("quarter wrong") << 4 << 1 << qint64(800) << QColor::fromHsv(60, 150, 245);
+        QTest::newRow("half wrong") << 4 << 2 << qint64(800) << QColor::fromHsv(0, 150, 245);
+        QTest::newRow("all wrong, half slow") << 4 << 4 << qint64(3250) << QColor::fromHsv(0, 150, 195);
+    }
+    void heatColours()
+    {
+        QFETCH(int, questions);
+        QFETCH(int, wrong);
+        QFETCH(qint64, medianMs);
+        QFETCH(QColor, colour);
+        EntryStats s;
+        s.entry = 1;
+        s.questions = questions;
+        s.wrong = wrong;
+        s.medianMs = medianMs;
+        QCOMPARE(HeatColour(s).rgb(), colour.rgb());
+    }
+
+    void heatMapPaintsEachCellByItsRecord()
+    {
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        w.resize(900, 700);
+        w.show();
+        HeatMap* map = w.heatMap();
+        QCOMPARE(map->shownEntries().size(), 107);  // Tabelle 1 cells with a hiragana
+        // ぬ: 4 questions, 2 wrong -> red; か: no error but 6 s -> dark green.
+        const QList<QPair<int, QColor>> expected = {
+            {NU, QColor::fromHsv(0, 150, 245 - int(100 * 2500 / 3500.0 + 0.5))},
+            {ME, QColor::fromHsv(0, 150, 245 - int(100 * 500 / 3500.0 + 0.5))},
+            {A, QColor::fromHsv(120, 150, 245)},
+            {KA, QColor::fromHsv(120, 150, 145)},
+            {I, QColor(208, 208, 208)},
+        };
+        const QImage image = map->grab().toImage();
+        for (const auto& [entry, colour] : expected) {
+            QCOMPARE(map->cellColour(entry).rgb(), colour.rgb());
+            QCOMPARE(image.pixelColor(map->cellRect(entry).topLeft() + QPoint(2, 2)).rgb(), colour.rgb());
+        }
+        QCOMPARE(map->entryAt(map->cellRect(ME).center()), ME);
+        const QString tip = map->cellToolTip(NU);
+        QVERIFY2(tip.startsWith(QStringLiteral("ぬ  nu\n4 Fragen, davon 2 falsch (50 %)")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("7 Klicks")), qPrintable(tip));
+        QVERIFY(map->cellToolTip(I).contains(QStringLiteral("Noch nicht geübt")));
+
+        // Katakana: nothing practised; Hiragana has no Tabelle 2.
+        w.setView(ChartScript::Katakana, 1);
+        QCOMPARE(map->shownEntries().size(), 92);
+        for (int entry : map->shownEntries())
+            QCOMPARE(map->cellColour(entry).rgb(), kUnpractisedColour.rgb());
+        w.setView(ChartScript::Hiragana, 1);
+        QCOMPARE(w.table(), 0);
+
+        w.tabs()->setCurrentIndex(0);
+        w.setView(ChartScript::Hiragana, 0);
+        QVERIFY(w.grab().save(QStringLiteral("lernstand-tabelle.png")));
+    }
+
+    void confusionsPerKanaAndTopPairs()
+    {
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        QCOMPARE(w.confusionLines(),
+                 (QStringList{QStringLiteral("ぬ → め 2×"), QStringLiteral("ぬ → ね 1×"), QStringLiteral("め → ぬ 1×")}));
+        QCOMPARE(w.pairLines(), (QStringList{QStringLiteral("ぬ ↔ め 3×"), QStringLiteral("ぬ ↔ ね 1×")}));
+        w.setView(ChartScript::Romaji, 0);
+        QVERIFY(w.confusionLines().isEmpty());
+
+        // A Romaji drill names the cells by their romaji.
+        Play(store, Info(0, true, 1, kDay1.addDays(3)), {{1, NE, NU, 900}, {1, NE, NE, 1900}}, 1, 2000);
+        w.refresh();
+        QCOMPARE(w.confusionLines(), QStringList{QStringLiteral("ne → nu 1×")});
+
+        w.setView(ChartScript::Hiragana, 0);
+        w.resize(900, 600);
+        w.tabs()->setCurrentIndex(1);
+        QVERIFY(w.grab().save(QStringLiteral("lernstand-verwechslungen.png")));
+    }
+
+    void trendLines_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("slope");
+        QTest::addColumn<double>("intercept");
+        QTest::newRow("none") << QList<QPointF>{} << false << 0.0 << 0.0;
+        QTest::newRow("one drill") << QList<QPointF>{{0, 50}} << false << 0.0 << 0.0;
+        QTest::newRow("rising exactly") << QList<QPointF>{{0, 60}, {1, 80}, {2, 100}} << true << 20.0 << 60.0;
+        QTest::newRow("flat") << QList<QPointF>{{0, 3}, {1, 3}, {2, 3}} << true << 0.0 << 3.0;
+        QTest::newRow("scattered") << QList<QPointF>{{0, 1}, {1, 3}, {2, 2}, {3, 4}} << true << 0.8 << 1.3;
+    }
+    void trendLines()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(bool, valid);
+        QFETCH(double, slope);
+        QFETCH(double, intercept);
+        const Trend t = LinearTrend(points);
+        QCOMPARE(t.valid, valid);
+        if (valid) {
+            QVERIFY(qAbs(t.slope - slope) < 1e-9);
+            QVERIFY(qAbs(t.intercept - intercept) < 1e-9);
+        }
+    }
+
+    void historyShowsEveryEndedDrill()
+    {
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        store.drillStarted(Info(0, false, 10, kDay1.addDays(4)));  // never ended
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        w.resize(900, 600);
+        w.tabs()->setCurrentIndex(2);
+        w.show();
+        HistoryChart* h = w.historyChart();
+        QCOMPARE(h->percentPoints(), (QList<QPointF>{{0, 60}, {1, 100}, {2, 100}}));
+        QCOMPARE(h->secondsPoints(), (QList<QPointF>{{0, 3.0}, {1, 2.5}, {2, 2.0}}));
+        QCOMPARE(h->secondsScale(), 4.0);
+        // The points are painted where the series put them.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(Pixel(h, h->percentPixel(i).toPoint()).rgb(), kPercentColour.rgb());
+            QCOMPARE(Pixel(h, h->secondsPixel(i).toPoint()).rgb(), kSecondsColour.rgb());
+        }
+        QVERIFY(h->percentPixel(0).y() > h->percentPixel(1).y());
+        QVERIFY(h->secondsPixel(0).y() < h->secondsPixel(2).y());
+        QVERIFY(w.grab().save(QStringLiteral("lernstand-verlauf.png")));
+    }
+
+    void statusShowsWhenTheRecordIsOff()
+    {
+        const QString path = freshPath();
+        { RecordStore s(path); }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+        f.close();
+        RecordStore store(path);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        w.show();
+        QVERIFY(w.statusLabel()->isVisible());
+        QVERIFY(w.statusLabel()->text().contains(QStringLiteral("beiseitegelegt")));
+        QVERIFY(!w.exportAnswers());
+        QVERIFY(!w.resetRecord());
+        QVERIFY(files.suggested.isEmpty());
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(w.grab().save(QStringLiteral("lernstand-aus.png")));
+
+        RecordStore good(freshPath());
+        LernstandWindow ok(good, chart_, dialogs, files);
+        ok.show();
+        QVERIFY(!ok.statusLabel()->isVisible());
+    }
+
+    void exportsThroughTheFileDialog()
+    {
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+
+        const QString target = dir_.filePath(QStringLiteral("out.csv"));
+        files.answers = {QString(), target};
+        QVERIFY(!w.exportAnswers());  // cancelled
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(w.exportAnswers());
+        QVERIFY(files.suggested.last().endsWith(QStringLiteral("/silbenwerker-antworten.csv")));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n"), qsizetype(store.answers().size() + 1));
+
+        files.answers = {dir_.filePath(QStringLiteral("missing/x.csv"))};
+        QVERIFY(!w.exportSummary());
+        QVERIFY(files.suggested.last().endsWith(QStringLiteral("/silbenwerker-hiragana.csv")));
+        QCOMPARE(dialogs.titles(), QStringList{QStringLiteral(" FEHLER:")});
+    }
+
+    void resetAsksFirst()
+    {
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+
+        dialogs.answers = {MsgResult::No};
+        QVERIFY(!w.resetRecord());
+        QCOMPARE(dialogs.shown.last().buttons, MsgButtons::YesNo);
+        QCOMPARE(dialogs.shown.last().defaultButton, MsgResult::No);
+        QCOMPARE(store.history().size(), 3);
+
+        dialogs.answers = {MsgResult::Yes};
+        QVERIFY(w.resetRecord());
+        QVERIFY(store.history().isEmpty());
+        QVERIFY(w.historyChart()->percentPoints().isEmpty());
+        QVERIFY(w.confusionLines().isEmpty());
+        QCOMPARE(w.heatMap()->cellColour(NU).rgb(), kUnpractisedColour.rgb());
+    }
+
+
+    void runLernstandOpensTheUsersRecord()
+    {
+        qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("xdg")).toUtf8());
+        {
+            RecordStore store;
+            QCOMPARE(store.path(), dir_.filePath(QStringLiteral("xdg/silbenwerker/record.sqlite")));
+            PrepareRecord(store);
+        }
+        ScriptedDialogs dialogs;
+        QList<QPointF> shown;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* l = qobject_cast<LernstandWindow*>(w)) {
+                    shown = l->historyChart()->percentPoints();
+                    title = l->windowTitle();
+                    l->close();
+                }
+            if (title.isEmpty())
+                QApplication::quit();  // no window: fail below, do not hang
+        });
+        QCOMPARE(RunLernstand(dialogs, EmbeddedResources::instance()), 0);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(title, QStringLiteral("Lernstand – Silbenwerker"));
+    }
+};
+
+QTEST_MAIN(LernstandTest)
+#include "test_lernstand.moc"
