@@ -18,6 +18,9 @@ click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
 result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
 
 click_at "$START_X" "$START_Y"
+# Clicks while the drill sets up are ignored by design: let the first
+# question come up before answering, also on a busy machine.
+sleep 1
 for q in $(seq 9); do
     click_at "$CELL_X" "$CELL_Y"
 done

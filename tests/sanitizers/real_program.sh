@@ -18,6 +18,8 @@ id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 1
 click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.3; }
 click_at "$START_X" "$START_Y"
+# Clicks while the drill sets up are ignored by design.
+sleep 1.5
 for q in $(seq 10); do
     click_at "$CELL_X" "$CELL_Y"
 done
