@@ -3,12 +3,62 @@
 #include "WindowTestSupport.h"
 #include "window/ProgVersion.h"
 #include "window/ScreenFit.h"
+#include "window/SettingsTable.h"
 #include "window/WindowStartup.h"
 
 #include <QTest>
 
 using namespace sw;
 using namespace sw::test;
+
+namespace {
+
+// Stored texts and what the start-up makes of them.
+struct ReadingCase {
+    const char* name;
+    const char* key;
+    const char* text;
+    const char* probe;
+    const char* expected;
+};
+const ReadingCase kReadingCases[] = {
+    {"katakana", "Set.System", "1", "sys", "1"},
+    {"system leading number", "Set.System", " 2abc", "sys", "1"},
+    {"system no number", "Set.System", "abc", "sys", "0"},
+    {"table 2 needs katakana", "Set.Table", "1", "tab", "0"},
+    {"romaji: a word turns it on", "Set.Romaji", "ja", "roma", "1"},
+    {"romaji off", "Set.Romaji", "0", "roma", "0"},
+    {"speech off", "Set.Speech", "0", "snd", "0"},
+    {"speech 0.5 rounds to 0", "Set.Speech", "0.5", "snd", "0"},
+    {"speech 7 is nonsense: default", "Set.Speech", "7", "snd", "1"},
+    {"speech word: no number is 0", "Set.Speech", "aus", "snd", "0"},
+    {"questions copied", "Set.NumOfQuest", "5", "max", "5"},
+    {"questions 1000", "Set.NumOfQuest", "1000", "max", "1000"},
+    {"questions empty", "Set.NumOfQuest", "", "max", ""},
+    {"questions: a word copied", "Set.NumOfQuest", "abc", "max", "abc"},
+    {"questions: longer than the field copied", "Set.NumOfQuest", "1000000000", "max", "1000000000"},
+    {"left no number: default", "Win.Left", "links", "x", "32"},
+    {"left fraction", "Win.Left", "100.4", "x", "100"},
+    {"left partly off-screen kept", "Win.Left", "-500", "x", "-500"},
+    {"left wholly off-screen: back on it", "Win.Left", "-3000", "x", "0"},
+    {"left absurd: default", "Win.Left", "1e300", "x", "32"},
+    {"top fraction", "Win.Top", "100.6", "y", "101"},
+    {"hint shown: any text", "Info.Select", "x", "hint", "1"},
+    {"row off", "Row.03", "0", "row3", "0"},
+    {"voiced row on by any text", "Row.11", "an", "row11", "1"},
+};
+
+// The entry of the settings table that stores this key.
+const Setting* settingOf(const QString& key)
+{
+    for (const Setting& s : SettingsTable())
+        for (int i = 0; i < s.count; ++i)
+            if (SettingKey(s, i) == key)
+                return &s;
+    return nullptr;
+}
+
+} // namespace
 
 class WindowStartupTest : public QObject {
     Q_OBJECT
@@ -68,36 +118,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("katakana") << "Set.System" << "1" << "sys" << "1";
-        QTest::newRow("system leading number") << "Set.System" << " 2abc" << "sys" << "1";
-        QTest::newRow("system no number") << "Set.System" << "abc" << "sys" << "0";
-        QTest::newRow("table 2 needs katakana") << "Set.Table" << "1" << "tab" << "0";
-        QTest::newRow("romaji: a word turns it on") << "Set.Romaji" << "ja" << "roma" << "1";
-        QTest::newRow("romaji off") << "Set.Romaji" << "0" << "roma" << "0";
-        QTest::newRow("speech off") << "Set.Speech" << "0" << "snd" << "0";
-        QTest::newRow("speech 0.5 rounds to 0") << "Set.Speech" << "0.5" << "snd" << "0";
-        QTest::newRow("speech 7 is nonsense: default") << "Set.Speech" << "7" << "snd" << "1";
-        QTest::newRow("speech word: no number is 0") << "Set.Speech" << "aus" << "snd" << "0";
-        QTest::newRow("questions copied") << "Set.NumOfQuest" << "5" << "max" << "5";
-        QTest::newRow("questions 1000") << "Set.NumOfQuest" << "1000" << "max" << "1000";
-        QTest::newRow("questions empty") << "Set.NumOfQuest" << "" << "max" << "";
-        QTest::newRow("questions: a word copied") << "Set.NumOfQuest" << "abc" << "max" << "abc";
-        QTest::newRow("questions: longer than the field copied") << "Set.NumOfQuest" << "1000000000" << "max" << "1000000000";
-        QTest::newRow("left no number: default") << "Win.Left" << "links" << "x" << "32";
-        QTest::newRow("left fraction") << "Win.Left" << "100.4" << "x" << "100";
-        QTest::newRow("left partly off-screen kept") << "Win.Left" << "-500" << "x" << "-500";
-        QTest::newRow("left wholly off-screen: back on it") << "Win.Left" << "-3000" << "x" << "0";
-        QTest::newRow("left absurd: default") << "Win.Left" << "1e300" << "x" << "32";
-        QTest::newRow("hint shown: any text") << "Info.Select" << "x" << "hint" << "1";
-        QTest::newRow("row off") << "Row.03" << "0" << "row3" << "0";
-        QTest::newRow("voiced row on by any text") << "Row.11" << "an" << "row11" << "1";
+        for (const ReadingCase& r : kReadingCases)
+            QTest::newRow(r.name) << r.key << r.text << r.probe << r.expected;
     }
     void readingRules()
     {
         QFETCH(QString, key);
         QFETCH(QString, text);
         QFETCH(QString, probe);
-        fx->settings.values.insert((key.startsWith("Row.") ? kSel : kApp) + key, text);
+        const Setting* setting = settingOf(key);
+        QVERIFY2(setting, "not a key of the settings table");
+        fx->settings.values.insert(QLatin1String(setting->section) + u'/' + key, text);
         if (key == "Set.Table")
             fx->settings.values.insert(kApp + "Set.System", "0");
         MainWindow& w = fx->load();
@@ -109,10 +140,57 @@ private slots:
         if (probe == "snd") got = QString::number(c.ckSnd->Value());
         if (probe == "max") got = WindowParts::form(w).tMax->Text();
         if (probe == "x") got = QString::number(w.x());
+        if (probe == "y") got = QString::number(w.y());
         if (probe == "hint") got = WindowParts::drill(w).SelectHintShown ? "1" : "0";
         if (probe == "row3") got = QString::number(c.ckSel[3]->Value());
         if (probe == "row11") got = QString::number(c.ckSel[11]->Value());
         QTEST(got, "expected");
+    }
+
+    // Every key the program stores has its reading cases above.
+    void readingRulesCoverTheTable()
+    {
+        for (const Setting& s : SettingsTable()) {
+            bool covered = false;
+            for (const ReadingCase& r : kReadingCases)
+                covered = covered || settingOf(QLatin1String(r.key)) == &s;
+            QVERIFY2(covered, s.key);
+        }
+    }
+
+    // Each key is read once at start-up and written once at shutdown, each
+    // in its own order; the netbook layout leaves the stored position alone.
+    void settingsOrder_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QStringList>("writes");
+        QStringList rows;
+        for (int i = 0; i < 36; ++i)
+            rows << kSel + QStringLiteral("Row.%1").arg(i, 2, 10, QChar('0'));
+        const QStringList position = {kApp + "Win.Left", kApp + "Win.Top"};
+        const QStringList shown = {kApp + "Set.Romaji", kApp + "Set.Speech", kApp + "Set.NumOfQuest", kApp + "Info.Select"};
+        const QStringList saved = QStringList{kApp + "Set.Romaji", kApp + "Set.Speech", kApp + "Set.System",
+                                              kApp + "Set.Table", kApp + "Set.NumOfQuest", kApp + "Info.Select"} + rows;
+        const QStringList hiragana = rows + QStringList{kApp + "Set.System"} + shown;
+        const QStringList katakana = rows + QStringList{kApp + "Set.System", kApp + "Set.Table"} + shown;
+        const QStringList savedPosition = {kApp + "Win.Top", kApp + "Win.Left"};
+        QTest::newRow("Hiragana") << QSize(1280, 1024) << "0" << position + hiragana << savedPosition + saved;
+        QTest::newRow("Katakana: the table counts") << QSize(1280, 1024) << "1" << position + katakana << savedPosition + saved;
+        QTest::newRow("netbook") << QSize(1024, 600) << "1" << katakana << saved;
+    }
+    void settingsOrder()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, system);
+        fx->platform.screen = screen;
+        fx->settings.values.insert(kApp + "Set.System", system);
+        MainWindow& w = fx->load();
+        QTEST(fx->settings.reads, "reads");
+        w.close();
+        QTEST(fx->settings.writes, "writes");
+        QCOMPARE(fx->settings.flushes, 1);
     }
 
     void restoresAndWritesBackUnchanged()
