@@ -29,7 +29,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
       view(form.chart, chart, services.sound, [this] { return isVisible(); }),
       drill(form.training, view, services.sound, services.dialogs, services.platform, services.random),
       chrome(*this, *form.fMain, *form.fShadow, *form.fLight, *form.pCap, metrics),
-      startup(*this, s_, settings_, flags_)
+      startup(*this, {form, view, chrome, drill.SelectHintShown, metrics}, s_, settings_, flags_)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();

@@ -55,8 +55,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // The load and unload handling is the window's own, kept in its file.
-    friend class WindowStartup;
     // Tests reach the parts through their fixture.
     friend struct test::WindowParts;
 

@@ -94,10 +94,4 @@ int RowSwitch(const QString& row)
     return row == QLatin1String("0") ? 0 : 1;
 }
 
-QString RowDefault(int index)
-{
-    const bool on = (index >= 0 && index <= 10) || (index >= 16 && index <= 33);
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace sw::SettingsRules

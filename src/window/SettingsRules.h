@@ -23,8 +23,5 @@ int Speech(const QString& setSpeech);           // "Set.Speech" -> 0 or 1
 bool SelectHintShown(const QString& infoSelect);   // "Info.Select"
 int RowSwitch(const QString& row);               // "Row.nn" -> 0 or 1
 
-// The defaults of the settings table.
-QString RowDefault(int index);
-
 } // namespace SettingsRules
 } // namespace sw

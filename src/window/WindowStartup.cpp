@@ -4,8 +4,8 @@
 #include "MainWindow.h"
 #include "ProgVersion.h"
 #include "ScreenFit.h"
-#include "SettingsRules.h"
 #include "SettingsStore.h"
+#include "SettingsTable.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
@@ -16,8 +16,6 @@ namespace sw {
 
 namespace {
 
-const QString kApp = QStringLiteral("Silbenwerker");
-const QString kSelectSection = QStringLiteral("Silbenwerker\\Select");
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString shortest(double v)
@@ -25,16 +23,16 @@ QString shortest(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-QString rowKey(int i)
-{
-    return QStringLiteral("Row.%1").arg(i, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
-WindowStartup::WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartFlags& flags)
-    : w_(w), s_(s), settings_(settings), flags_(flags)
+WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartFlags& flags)
+    : w_(w), p_(parts), s_(s), settings_(settings), flags_(flags)
 {
+}
+
+SettingsTarget WindowStartup::target()
+{
+    return SettingsTarget{p_.form.chart, p_.view, *p_.form.tMax, p_.selectHintShown, p_.metrics, {}, false, {}};
 }
 
 QString WindowStartup::Caption(const StartFlags& flags)
@@ -60,10 +58,10 @@ QString WindowStartup::ScreenMessage(double w, double h)
 
 bool WindowStartup::Load()
 {
-    Form& f = w_.form;
-    ChartView& view = w_.view;
-    const int tx = w_.metrics.perPixelX;
-    const int ty = w_.metrics.perPixelY;
+    Form& f = p_.form;
+    ChartView& view = p_.view;
+    const int tx = p_.metrics.perPixelX;
+    const int ty = p_.metrics.perPixelY;
 
     // 1-2: the generator is seeded by the drill itself; twips were measured
     // when the window was built.
@@ -95,7 +93,8 @@ bool WindowStartup::Load()
     view.kanaFont = KanaFont{};
     w_.LoadData();
     w_.Init();
-    RestoreSettings();
+    SettingsTarget t = target();
+    RestoreSettings(settings_, SettingsGroup::Options, t);
 
     view.ClearBut();
     s_.platform.processEvents();
@@ -110,14 +109,14 @@ bool WindowStartup::Load()
 
 void WindowStartup::NetbookLayout(double screenW)
 {
-    Form& f = w_.form;
-    const int tx = w_.metrics.perPixelX;
-    const int ty = w_.metrics.perPixelY;
+    Form& f = p_.form;
+    const int tx = p_.metrics.perPixelX;
+    const int ty = p_.metrics.perPixelY;
     w_.setWindowTitle(w_.windowTitle() + QStringLiteral("  -  Netbook Mode"));
     SetBorderStyle(&w_, bsNone);
     const QSize screen = s_.platform.screenSize();
     w_.setGeometry(0, 0, screen.width(), screen.height());
-    w_.chrome.setNetbookMode();
+    p_.chrome.setNetbookMode();
     const int clientW = w_.width() * tx;
     f.cClose->setFontName(QStringLiteral("Marlett"));
     f.cClose->setTop(2 * ty);
@@ -138,77 +137,34 @@ void WindowStartup::NetbookLayout(double screenW)
     f.cClose->raise();
     f.cMin->raise();
     f.pCap->raise();
-    w_.chrome.Form_Resize();
+    p_.chrome.Form_Resize();
 }
 
 void WindowStartup::NormalLayout()
 {
-    const int tx = w_.metrics.perPixelX;
-    const int ty = w_.metrics.perPixelY;
-    const double left = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Left"), QStringLiteral("32"))).value_or(32);
-    const double top = SettingsRules::WindowPosition(settings_.GetSetting(kApp, QStringLiteral("Win.Top"), QStringLiteral("32"))).value_or(32);
-    const QPoint stored(Twips::toPxX(left * tx), Twips::toPxY(top * ty));
-    w_.move(KeepOnScreen(stored, w_.size(), s_.platform.screenAreas()));
-    w_.form.fMain->setGeometry(0, 0, w_.width(), w_.height());
-}
-
-void WindowStartup::RestoreSettings()
-{
-    Form& f = w_.form;
-    ChartView& view = w_.view;
-    for (int i = 0; i < 36; ++i)
-        f.chart.ckSel[i]->setValue(SettingsRules::RowSwitch(settings_.GetSetting(kSelectSection, rowKey(i), SettingsRules::RowDefault(i))));
-
-    if (!SettingsRules::Katakana(settings_.GetSetting(kApp, QStringLiteral("Set.System"), QStringLiteral("0")))) {
-        f.chart.uoSys[0]->setValue(true);
-        view.uoSys_Click(0);
-    } else {
-        f.chart.uoSys[1]->setValue(true);
-        view.uoSys_Click(1);
-        if (SettingsRules::Table2(settings_.GetSetting(kApp, QStringLiteral("Set.Table"), QStringLiteral("0")))) {
-            f.chart.uoTab[1]->setValue(true);
-            view.uoTab_Click(1);
-        }
-    }
-    f.chart.uckRoma->setValue(SettingsRules::RomajiView(settings_.GetSetting(kApp, QStringLiteral("Set.Romaji"), QStringLiteral("0"))));
-    f.chart.ckSnd->setValue(SettingsRules::Speech(settings_.GetSetting(kApp, QStringLiteral("Set.Speech"), QStringLiteral("1"))));
-    // Copied as it is; the drill start guards what it reads from it.
-    f.tMax->setText(settings_.GetSetting(kApp, QStringLiteral("Set.NumOfQuest"), QStringLiteral("100")));
-    w_.drill.SelectHintShown = SettingsRules::SelectHintShown(settings_.GetSetting(kApp, QStringLiteral("Info.Select"), QStringLiteral("0")));
+    SettingsTarget t = target();
+    RestoreSettings(settings_, SettingsGroup::Position, t);
+    w_.move(KeepOnScreen(t.storedPosition, w_.size(), s_.platform.screenAreas()));
+    p_.form.fMain->setGeometry(0, 0, w_.width(), w_.height());
 }
 
 void WindowStartup::Unload()
 {
-    if (!w_.chrome.netbookMode()) {
+    SettingsTarget t = target();
+    if (!p_.chrome.netbookMode()) {
         // Taken before the restore: a window manager moves the window back
         // only later, so x() and y() would still give the maximized place.
-        const QPoint normal = NormalFramePosition(w_);
+        t.framePosition = NormalFramePosition(w_);
         if (w_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             w_.showNormal();
-        // The stored position is in pixels.
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Top"), shortest(normal.y()));
-        settings_.SaveSetting(kApp, QStringLiteral("Win.Left"), shortest(normal.x()));
+        SaveSettings(settings_, SettingsGroup::Position, t);
     }
     w_.hide();
     s_.platform.processEvents();
-    SaveSettings();
-    if (w_.view.speechOn())
-        s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Sayonara"), SND_SYNC);
-}
-
-void WindowStartup::SaveSettings()
-{
-    const Form& f = w_.form;
-    auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    settings_.SaveSetting(kApp, QStringLiteral("Set.Romaji"), flag(f.chart.uckRoma->Value() != 0));
-    settings_.SaveSetting(kApp, QStringLiteral("Set.Speech"), flag(f.chart.ckSnd->Value() != 0));
-    settings_.SaveSetting(kApp, QStringLiteral("Set.System"), flag(!f.chart.uoSys[0]->Value()));
-    settings_.SaveSetting(kApp, QStringLiteral("Set.Table"), flag(!f.chart.uoTab[0]->Value()));
-    settings_.SaveSetting(kApp, QStringLiteral("Set.NumOfQuest"), f.tMax->Text());
-    settings_.SaveSetting(kApp, QStringLiteral("Info.Select"), flag(w_.drill.SelectHintShown));
-    for (int i = 0; i < 36; ++i)
-        settings_.SaveSetting(kSelectSection, rowKey(i), flag(f.chart.ckSel[i]->Value() != 0));
+    SaveSettings(settings_, SettingsGroup::Options, t);
     settings_.flush();
+    if (p_.view.speechOn())
+        s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Sayonara"), SND_SYNC);
 }
 
 } // namespace sw

@@ -1,19 +1,33 @@
 #pragma once
 #include "Services.h"
+#include "SettingsTable.h"
 
 #include <QString>
 
 namespace sw {
 
+class ChartView;
 class MainWindow;
 class SettingsStore;
+class WindowChrome;
+struct Form;
+struct ScreenMetrics;
 struct StartFlags;
 
 // The window's load and unload handling: layout, screen check, settings
 // restore and save, greeting and farewell.
 class WindowStartup {
 public:
-    WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartFlags& flags);
+    // The parts of the window the start-up lays out and restores.
+    struct Parts {
+        Form& form;
+        ChartView& view;
+        WindowChrome& chrome;
+        bool& selectHintShown;
+        const ScreenMetrics& metrics;
+    };
+
+    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartFlags& flags);
 
     // false: the screen is too small and the program must end.
     bool Load();
@@ -25,10 +39,10 @@ public:
 private:
     void NetbookLayout(double screenW);
     void NormalLayout();
-    void RestoreSettings();
-    void SaveSettings();
+    SettingsTarget target();
 
     MainWindow& w_;
+    Parts p_;
     Services s_;
     SettingsStore& settings_;
     const StartFlags& flags_;

@@ -10,6 +10,19 @@ namespace sw::test {
 struct DrillFixture : WindowFixture {
     TrainingControls& t() { return form().training; }
 
+    // No window, no stored settings, no boxes shown or answered; the result
+    // box says No.
+    void reset()
+    {
+        window.reset();
+        settings.values.clear();
+        dialogs.shown.clear();
+        dialogs.answers.clear();
+        answerResult(MsgResult::No);
+        platform.onProcessEvents = nullptr;
+        platform.beeps = 0;
+    }
+
     // Settings for a user who has seen the range hint, with the chart in the
     // Romaji view and n questions.
     void settle(int n = 10, bool romaji = true)

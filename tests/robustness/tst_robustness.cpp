@@ -1,5 +1,6 @@
-// Bad input and a hostile machine: damaged or huge files, folders that
-// cannot be written, a second instance, no audio device, no Japanese font.
+// Bad input and a hostile machine: damaged or huge settings files, folders
+// that cannot be written, a second instance, no audio device, no Japanese
+// font. The registry files have their own file.
 // Nothing may crash, nothing already stored may be lost, and what fails
 // silently stays silent.
 #include "WindowFixture.h"
@@ -20,8 +21,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 using namespace sw;
@@ -153,8 +152,6 @@ private:
     int out_ = -1, err_ = -1;
 };
 
-constexpr const char* kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
-
 } // namespace
 
 class RobustnessTest : public QObject {
@@ -166,10 +163,6 @@ private slots:
     void failedSave_data();
     void failedSave();
     void secondInstance();
-    void regFile_data();
-    void regFile();
-    void truncatedHive_data();
-    void truncatedHive();
     void noAudioDevice();
     void noJapaneseFont();
 };
@@ -312,138 +305,6 @@ void RobustnessTest::secondInstance()
         QVERIFY2(v == QLatin1String("1") || v == QLatin1String("2"), qPrintable(line));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath(kIni + QStringLiteral(".lock"))));
-}
-
-// A registry-editor file of "reg import": what can be read is imported,
-// the rest is skipped, and what the hive held before stays.
-void RobustnessTest::regFile_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-
-    const QByteArray key = "[HKEY_CURRENT_USER\\Software\\Quillmere]\r\n";
-    QTest::newRow("broken lines")
-        << QByteArray(kHeader) + key +
-               "\"a\"=\"unterminated\r\n"
-               "[HKEY_CURRENT_USER\\Software\\Quillmere\r\n"
-               "just words\r\n"
-               "\"b\"=dword:zz\r\n"
-               "\"c\"=hex:01,0g,\r\n"
-               "=\"no name\"\r\n"
-               "\"\r\n" +
-               key + "\"ok\"=\"yes\"\r\n"
-        << R"(HKCU\Software\Quillmere\ok)" << "Text:yes";
-    QTest::newRow("broken line skipped")
-        << QByteArray(kHeader) + key + "\"b\"=dword:zz\r\n\"ok\"=\"yes\"\r\n"
-        << R"(HKCU\Software\Quillmere\b)" << "Empty";
-    QTest::newRow("unknown type word")
-        << QByteArray(kHeader) + key + "\"q\"=qword:0000000000000001\r\n\"ok\"=\"yes\"\r\n"
-        << R"(HKCU\Software\Quillmere\q)" << "Empty";
-    QTest::newRow("unknown type number")
-        << QByteArray(kHeader) + key + "\"h\"=hex(b):01,02,03,04,05,06,07,08\r\n\"ok\"=\"yes\"\r\n"
-        << R"(HKCU\Software\Quillmere\h)" << "Empty";
-    QTest::newRow("unknown type, good value after")
-        << QByteArray(kHeader) + key + "\"h\"=hex(b):01,02,03,04,05,06,07,08\r\n\"ok\"=\"yes\"\r\n"
-        << R"(HKCU\Software\Quillmere\ok)" << "Text:yes";
-    const QByteArray longText(100000, 'w');
-    QTest::newRow("100 000-character value")
-        << QByteArray(kHeader) + key + "\"long\"=\"" + longText + "\"\r\n"
-        << R"(HKCU\Software\Quillmere\long)" << QStringLiteral("Text:") + QString::fromLatin1(longText);
-    QString utf16 = QString::fromLatin1(QByteArray(kHeader) + key + "\"long\"=\"" + longText + "\"\r\n");
-    QByteArray utf16Bytes("\xff\xfe");
-    utf16Bytes.append(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
-    QTest::newRow("100 000-character value, UTF-16")
-        << utf16Bytes << R"(HKCU\Software\Quillmere\long)" << QStringLiteral("Text:") + QString::fromLatin1(longText);
-}
-
-void RobustnessTest::regFile()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QTemporaryDir machine, user;
-    FileHiveStorage hives(machine.path().toStdString(), user.path().toStdString());
-    {
-        HiveRegistry reg(hives);
-        RegWrite(reg, R"(HKCU\Software\Quillmere\Kept)", "old");
-        RegWrite(reg, R"(HKCU\Software\Quillmere\ok)", "before");
-    }
-
-    QCOMPARE(ImportRegText(hives, file.toStdString()), kRegOk);
-
-    HiveRegistry reg(hives);
-    QCOMPARE(QString::fromStdString(RegRead(reg, path.toStdString()).describe()), expected);
-    QCOMPARE(RegRead(reg, R"(HKCU\Software\Quillmere\Kept)").describe(), "Text:old"s);
-    // The hive file written by the import loads again to the same hive.
-    const std::string text = [&] {
-        std::ifstream in(hives.FileOf(HiveId::User), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }();
-    QCOMPARE(SerializeHive(*LoadHiveText(text, HiveId::User), HiveId::User), text);
-}
-
-// A hive file cut anywhere: every value stored before the cut reads back
-// unchanged, none reads as something it never was, and the next write
-// stores a clean file holding them.
-void RobustnessTest::truncatedHive_data()
-{
-    QTest::addColumn<double>("at");
-    for (double at : {0.1, 0.25, 0.5, 0.5003, 0.75, 0.999})
-        QTest::newRow(qPrintable(QString::number(at))) << at;
-}
-
-void RobustnessTest::truncatedHive()
-{
-    QFETCH(double, at);
-    QTemporaryDir machine, user;
-    FileHiveStorage hives(machine.path().toStdString(), user.path().toStdString());
-    std::vector<std::pair<std::string, std::string>> values;
-    {
-        HiveRegistry reg(hives);
-        for (int i = 0; i < 40; ++i) {
-            const std::string path = "HKLM\\Software\\Key" + std::to_string(i) + "\\Value" + std::to_string(i);
-            const std::string text = "text " + std::to_string(i * 7919) + " of key " + std::to_string(i);
-            RegWrite(reg, path, text);
-            values.emplace_back(path, text);
-        }
-    }
-    const QString file = QString::fromStdString(hives.FileOf(HiveId::Machine));
-    const QByteArray whole = readFile(file);
-    const QByteArray cut = whole.left(qsizetype(whole.size() * at));
-    QVERIFY(writeFile(file, cut));
-
-    auto check = [&](bool afterRewrite, int& kept) {
-        HiveRegistry reg(hives);
-        kept = 0;
-        for (const auto& [path, text] : values) {
-            const RegValue v = RegRead(reg, path);
-            const std::string line = "\"" + path.substr(path.rfind('\\') + 1) + "\"=\"" + text + "\"";
-            const qsizetype lineAt = whole.indexOf(QByteArray::fromStdString(line));
-            QVERIFY(lineAt >= 0);
-            if (lineAt + qsizetype(line.size()) + 2 <= cut.size())
-                QCOMPARE(v.describe(), "Text:" + text);  // its line came before the cut
-            else
-                QVERIFY2(v.isEmpty() || v.text() == text, v.describe().c_str());
-            kept += !v.isEmpty();
-        }
-        if (afterRewrite)
-            QCOMPARE(RegRead(reg, R"(HKLM\Software\After)").describe(), "Text:new"s);
-    };
-    int keptBefore = 0, keptAfter = 0;
-    check(false, keptBefore);
-    if (QTest::currentTestFailed())
-        return;
-    {
-        HiveRegistry reg(hives);
-        RegWrite(reg, R"(HKLM\Software\After)", "new");
-    }
-    check(true, keptAfter);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(keptAfter, keptBefore);
 }
 
 // No audio device: the whole program runs through start, a click and close

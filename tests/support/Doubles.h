@@ -116,13 +116,16 @@ public:
 class MemorySettings final : public SettingsStore {
 public:
     QHash<QString, QString> values;  // "section/key"
+    QStringList reads, writes;        // "section/key", in the order asked
     int flushes = 0;
     QString GetSetting(const QString& section, const QString& key, const QString& def) override
     {
+        reads << section + u'/' + key;
         return values.value(section + u'/' + key, def);
     }
     void SaveSetting(const QString& section, const QString& key, const QString& text) override
     {
+        writes << section + u'/' + key;
         values.insert(section + u'/' + key, text);
     }
     void flush() override { ++flushes; }
