@@ -6,7 +6,7 @@
 #include "startup/Startup.h"
 #include "window/MainWindow.h"
 #include "window/ScreenFit.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -2,7 +2,7 @@
 
 #include "Chrome.h"
 #include "Keyboard.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 #include "WindowStartup.h"
 #include "platform/Platform.h"
 #include "platform/ProgramIcon.h"

@@ -5,7 +5,7 @@
 #include "ProgVersion.h"
 #include "ScreenFit.h"
 #include "SettingsRules.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
