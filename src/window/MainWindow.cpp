@@ -45,7 +45,7 @@ FontsRegistered::FontsRegistered()
     FontMap::registerFonts();
 }
 
-MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags flags)
+MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags)
     : QWidget(nullptr),
       s_(services),
       settings_(settings),

@@ -3,6 +3,7 @@
 #include "Services.h"
 #include "chart/KanaChart.h"
 #include "drill/Drill.h"
+#include "startup/StartupFlags.h"
 #include "view/ChartView.h"
 
 #include <QPointer>
@@ -13,12 +14,6 @@
 namespace sw {
 
 class SettingsStore;
-
-// The start-up flags of the program entry.
-struct StartFlags {
-    bool AdminRights = false;
-    bool MachinePackFound = false;
-};
 
 // Registers the bundled fonts; a base of the window, so that it runs before
 // the controls are built: a control that lays out its text at once (the
@@ -32,7 +27,7 @@ struct FontsRegistered {
 class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
-    MainWindow(Services services, SettingsStore& settings, StartFlags flags = {});
+    MainWindow(Services services, SettingsStore& settings, StartupFlags flags = {});
     ~MainWindow() override;
 
     // The start-up; false when the program must end (screen too small).
@@ -43,7 +38,7 @@ public:
 private:
     Services s_;
     SettingsStore& settings_;
-    StartFlags flags_;
+    StartupFlags flags_;
 
 public:
     // Measured before the controls are built, which are placed in twips.

@@ -32,12 +32,12 @@ QString rowKey(int i)
 
 } // namespace
 
-WindowStartup::WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartFlags& flags)
+WindowStartup::WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartupFlags& flags)
     : w_(w), s_(s), settings_(settings), flags_(flags)
 {
 }
 
-QString WindowStartup::Caption(const StartFlags& flags)
+QString WindowStartup::Caption(const StartupFlags& flags)
 {
     QString caption = QStringLiteral(" Dr.Quendel's Silbenwerker (Hiragana/Katakana)");
     if (flags.AdminRights)

@@ -7,19 +7,19 @@ namespace sw {
 
 class MainWindow;
 class SettingsStore;
-struct StartFlags;
+struct StartupFlags;
 
 // The window's load and unload handling: layout, screen check, settings
 // restore and save, greeting and farewell.
 class WindowStartup {
 public:
-    WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartFlags& flags);
+    WindowStartup(MainWindow& w, Services s, SettingsStore& settings, const StartupFlags& flags);
 
     // false: the screen is too small and the program must end.
     bool Load();
     void Unload();
 
-    static QString Caption(const StartFlags& flags);
+    static QString Caption(const StartupFlags& flags);
     static QString ScreenMessage(double w, double h);
 
 private:
@@ -31,7 +31,7 @@ private:
     MainWindow& w_;
     Services s_;
     SettingsStore& settings_;
-    const StartFlags& flags_;
+    const StartupFlags& flags_;
 };
 
 } // namespace sw
