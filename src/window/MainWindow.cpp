@@ -3,6 +3,7 @@
 #include "Chrome.h"
 #include "Keyboard.h"
 #include "platform/SettingsStore.h"
+#include "controls/Palette.h"
 #include "WindowStartup.h"
 #include "platform/Platform.h"
 #include "platform/ProgramIcon.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 71));
+    pal.setColor(QPalette::Window, colours::kWindowBack);
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
@@ -82,12 +83,12 @@ void MainWindow::LoadData()
 void MainWindow::Init()
 {
     for (CheckBox* sw : form.chart.ckSel) {
-        sw->setForeColor(QColor(0, 127, 0));
-        sw->setBackColor(QColor(192, 192, 192));
+        sw->setForeColor(colours::kGreen);
+        sw->setBackColor(colours::kSwitchBack);
     }
     for (int k = 1; k <= kEntries; ++k) {
-        form.chart.uc[k]->setForeColor(QColor(0, 0, 127));
-        form.chart.uc[k]->setBackColor(QColor(208, 208, 208));
+        form.chart.uc[k]->setForeColor(colours::kCellFore);
+        form.chart.uc[k]->setBackColor(colours::kCellBack);
     }
 }
 
