@@ -1,5 +1,5 @@
 #pragma once
-#include "RegistryApi.h"
+#include "system/RegistryApi.h"
 #include "system/Trim.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // pack, before any window exists.
 #include "StartupFlags.h"
 #include "SystemServices.h"
-#include "registry/RegistryApi.h"
+#include "system/RegistryApi.h"
 
 #include <functional>
 #include <string>

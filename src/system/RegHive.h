@@ -1,7 +1,7 @@
 #pragma once
 // The hive tree: keys and values as a registry holds them, and the edits
 // that change it within a hive's limits.
-#include "registry/RegistryApi.h"
+#include "RegistryApi.h"
 
 #include <cstdint>
 #include <map>

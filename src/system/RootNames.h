@@ -1,5 +1,5 @@
 #pragma once
-#include "registry/RegistryApi.h"
+#include "RegistryApi.h"
 
 #include <string_view>
 
