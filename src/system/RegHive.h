@@ -47,7 +47,7 @@ std::string FoldName(std::string_view name);
 
 enum class HiveId { Machine, User, Users };
 
-// One entry of a registry-editor file.
+// One edit of a hive: an entry of a registry-editor file, or a registry call.
 struct RegOp {
     enum Kind { AddKey, RemoveKey, SetValue, RemoveValue } kind = AddKey;
     RegKey root = 0;
