@@ -2,7 +2,7 @@
 // Expand): what it keeps of a damaged file is stored and loaded again
 // without losing or changing anything, within what a hive file may hold.
 #include "FuzzSupport.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 // (deep and long ones too, see Expand), imported over hives that already
 // hold something.
 #include "FuzzSupport.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The registry path splitter and the path operations on top of it: input is
 // a path, a NUL, then the text to write.
 #include "FuzzSupport.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
 #include <QByteArray>

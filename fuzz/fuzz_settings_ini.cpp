@@ -2,7 +2,7 @@
 // on any file content.
 #include "FuzzSupport.h"
 #include "window/SettingsRules.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

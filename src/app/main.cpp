@@ -6,7 +6,7 @@
 #include "startup/Startup.h"
 #include "window/MainWindow.h"
 #include "window/ScreenFit.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -97,8 +97,7 @@ int main(int argc, char** argv)
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
-        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
-                              sw::StartFlags{flags.AdminRights, flags.MachinePackFound});
+        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings, flags);
         dialogs.setOwner(&window);
         if (!window.Load())
             return 0;

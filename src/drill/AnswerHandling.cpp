@@ -2,16 +2,11 @@
 #include "Drill.h"
 
 #include "chart/KanaChart.h"
+#include "controls/Palette.h"
 #include "sound/Sound.h"
 #include "view/DrillChart.h"
 
 namespace sw {
-
-namespace {
-
-const QColor kErrors(127, 0, 0);
-
-} // namespace
 
 void Drill::uc_Click(int Index)
 {
@@ -45,8 +40,8 @@ void Drill::uc_Click(int Index)
         }
         chart_.ClearBut();
         chart_.markRightCell(CurEntry + 1);
-        t_.lErrL->setForeColor(kErrors);
-        t_.lErr->setForeColor(kErrors);
+        t_.lErrL->setForeColor(colours::kRed);
+        t_.lErr->setForeColor(colours::kRed);
         t_.lErr->setCaption(QString::number(ErrCount));
     }
 

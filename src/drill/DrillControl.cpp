@@ -1,6 +1,7 @@
 // Start and stop of a drill through ckStart, and the question count tMax.
 #include "Drill.h"
 
+#include "controls/Palette.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
@@ -11,13 +12,6 @@ namespace sw {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QColor kStartFore(0, 79, 0);
-const QColor kStartBack(176, 231, 176);
-const QColor kStopFore(79, 0, 0);
-const QColor kStopBack(231, 183, 183);
-const QColor kRunningBack(0, 127, 0);
-const QColor kRunningFore(223, 255, 223);
-const QColor kNoErrors(0, 127, 0);
 
 QString rangeHintText()
 {
@@ -100,8 +94,8 @@ bool Drill::startBranch()
     state_ = DrillState::SettingUp;
 
     ck->setCaption(QStringLiteral("&Stop"));
-    ck->setForeColor(kStopFore);
-    ck->setBackColor(kStopBack);
+    ck->setForeColor(colours::kStopFore);
+    ck->setBackColor(colours::kStopBack);
 
     if (!SelectHintShown) {
         SelectHintShown = true;
@@ -110,8 +104,8 @@ bool Drill::startBranch()
             state_ = DrillState::Idle;
             ck->setValue(0);
             ck->setCaption(QStringLiteral("&Start"));
-            ck->setForeColor(kStartFore);
-            ck->setBackColor(kStartBack);
+            ck->setForeColor(colours::kStartFore);
+            ck->setBackColor(colours::kStartBack);
             ck->setEnabled(true);
             return false;
         }
@@ -129,8 +123,8 @@ bool Drill::startBranch()
     }
 
     lockSettings(true);
-    t_.lLernen->setBackColor(kRunningBack);
-    t_.lLernen->setForeColor(kRunningFore);
+    t_.lLernen->setBackColor(colours::kGreen);
+    t_.lLernen->setForeColor(colours::kRunningFore);
 
     buildQuestions();
     chart_.showHint();
@@ -139,8 +133,8 @@ bool Drill::startBranch()
     ErrCount = 0;
     ErrMark = -1;
     t_.lErr->setCaption(QStringLiteral("0"));
-    t_.lErrL->setForeColor(kNoErrors);
-    t_.lErr->setForeColor(kNoErrors);
+    t_.lErrL->setForeColor(colours::kGreen);
+    t_.lErr->setForeColor(colours::kGreen);
     RestCount = N() + 1;
 
     if (chart_.speechOn())
@@ -165,8 +159,8 @@ void Drill::stopBranch()
     state_ = DrillState::Idle;
     CheckBox* ck = t_.ckStart;
     ck->setCaption(QStringLiteral("&Start"));
-    ck->setForeColor(kStartFore);
-    ck->setBackColor(kStartBack);
+    ck->setForeColor(colours::kStartFore);
+    ck->setBackColor(colours::kStartBack);
     chart_.ClearBut();
     lockSettings(false);
     if (chart_.speechOn())

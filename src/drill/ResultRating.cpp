@@ -2,6 +2,7 @@
 #include "ResultRating.h"
 
 #include "Drill.h"
+#include "controls/Palette.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
@@ -111,8 +112,8 @@ void Drill::EndOfDrill()
     const int n = static_cast<int>(QuestionList.size());
     const double P = PercentCorrect(n, ErrCount);
     if (ErrCount == 0) {
-        t_.lErrL->setForeColor(QColor(0, 127, 0));
-        t_.lErr->setForeColor(QColor(0, 127, 0));
+        t_.lErrL->setForeColor(colours::kGreen);
+        t_.lErr->setForeColor(colours::kGreen);
     }
     // Cuts the stop sound of the stop branch.
     sound_.StopSound();

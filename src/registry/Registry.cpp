@@ -1,29 +1,14 @@
 #include "Registry.h"
 
+#include "system/RootNames.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 namespace sw {
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 namespace {
-
-std::string Upper(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Closes the key on every way out.
 struct KeyGuard {
@@ -141,15 +126,7 @@ std::string RegValue::describe() const
 
 RegKey RegRoot(std::string_view name)
 {
-    const std::string n = Upper(TrimBlanks(name));
-    if (n == "HKCR" || n == "HKEY_CLASSES_ROOT") return kHkeyClassesRoot;
-    if (n == "HKCU" || n == "HKEY_CURRENT_USER") return kHkeyCurrentUser;
-    if (n == "HKLM" || n == "HKEY_LOCAL_MACHINE") return kHkeyLocalMachine;
-    if (n == "HKEY_USERS") return kHkeyUsers;
-    if (n == "HKPD" || n == "HKEY_PERFORMANCE_DATA") return kHkeyPerformanceData;
-    if (n == "HKEY_CURRENT_CONFIG") return kHkeyCurrentConfig;
-    if (n == "HKDD" || n == "HKEY_DYN_DATA") return kHkeyDynData;
-    return 0;
+    return RootOfName(TrimBlanks(name), RootReader::Library);
 }
 
 // The rest after the root splits at the last "\\\" (the value name keeps two

@@ -1,5 +1,6 @@
 #pragma once
-#include "RegistryApi.h"
+#include "system/RegistryApi.h"
+#include "system/Trim.h"
 
 #include <cstdint>
 #include <string>
@@ -53,9 +54,6 @@ struct RegPath {
 };
 
 // Root name (any case, surrounding blanks ignored) to its key; 0 if unknown.
-// The text without its leading and trailing blanks (spaces only).
-std::string_view TrimBlanks(std::string_view s);
-
 RegKey RegRoot(std::string_view name);
 // "ROOT\key\path\value"; see the rules in Registry.cpp.
 RegPath SplitRegPath(std::string_view path);

@@ -80,12 +80,6 @@ const PackFile kPackFiles[2] = {
      R"(HKCU\Software\Classes\TypeLib\{136D2CC3-09C1-4AA1-BA3F-05B334593304}\2.6\0\win32\)"},
 };
 
-StartupFlags& MainFlags()
-{
-    static StartupFlags flags;
-    return flags;
-}
-
 std::string VersionMessage()
 {
     return JoinLines({
@@ -306,11 +300,7 @@ int RunMain(Dialogs& dialogs, const ResourceStore& resources,
     });
     Startup startup(NativeRegistry(), system, dialogs);
     int result = 0;
-    startup.Main([&] {
-        MainFlags() = startup.flags;
-        result = loadMainWindow(startup.flags);
-    });
-    MainFlags() = startup.flags;
+    startup.Main([&] { result = loadMainWindow(startup.flags); });
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Program entry: the environment checks and the installation of the control
 // pack, before any window exists.
+#include "StartupFlags.h"
 #include "SystemServices.h"
-#include "registry/RegistryApi.h"
+#include "system/RegistryApi.h"
 
 #include <functional>
 #include <string>
@@ -14,16 +15,6 @@ namespace sw {
 
 class Dialogs;
 class ResourceStore;
-
-// The outcome of the start-up, set once before the window exists.
-struct StartupFlags {
-    bool AdminRights = false;       // the pack was handled machine-wide
-    bool MachinePackFound = false;  // no machine-wide right, but the pack is registered so
-    bool StartAborted = false;      // the pack is not usable; its message was shown
-};
-
-// The flags of the running program, as filled by RunMain().
-StartupFlags& MainFlags();
 
 class Startup {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The small system routines of the start-up: version, files, folders, the
 // program's own path, starting a tool and waiting for it. No Qt.
-#include "platform/SystemApi.h"
+#include "system/SystemApi.h"
 
 #include <functional>
 #include <optional>

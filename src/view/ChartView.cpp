@@ -1,15 +1,12 @@
 #include "ChartView.h"
 
+#include "controls/Palette.h"
 #include "sound/Sound.h"
 
 namespace sw {
 
 namespace {
 
-const QColor kPlainCell(208, 208, 208);
-const QColor kRightCell(47, 239, 47);
-const QColor kSwitchOn(0, 127, 0);
-const QColor kSwitchOff(127, 0, 0);
 const QString kCheck = QString(QChar(0xFC));  // Wingdings check mark "ü"
 const QString kCross = QString(QChar(0xFB));  // Wingdings cross "û"
 const QString kRomajiFont = QStringLiteral("Comic Sans MS");
@@ -111,7 +108,7 @@ void ChartView::ClearBut()
 {
     for (int k = 1; k <= kEntries; ++k)
         if (c_.uc[k]->Enabled())
-            c_.uc[k]->setBackColor(kPlainCell);
+            c_.uc[k]->setBackColor(colours::kCellBack);
 }
 
 void ChartView::setFrames(bool table1)
@@ -187,7 +184,7 @@ void ChartView::ckSel_Click(int Index)
     CheckBox* sw = c_.ckSel[Index];
     const bool on = sw->Value() != 0;
     sw->setCaption(on ? kCheck : kCross);
-    sw->setForeColor(on ? kSwitchOn : kSwitchOff);
+    sw->setForeColor(on ? colours::kGreen : colours::kRed);
     // The two block switches mirror each other; a change runs the other's handler.
     if (Index == kBlockSwitch)
         c_.ckSel[kBlockSwitchMirror]->setValue(sw->Value());
@@ -253,7 +250,7 @@ void ChartView::switchToRomaji()
 
 void ChartView::markRightCell(int k)
 {
-    c_.uc[k]->setBackColor(kRightCell);
+    c_.uc[k]->setBackColor(colours::kRightCell);
 }
 
 } // namespace sw

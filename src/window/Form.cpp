@@ -1,17 +1,13 @@
 #include "Form.h"
 
 #include "chart/KanaChart.h"
+#include "controls/Palette.h"
 
 namespace sw {
 
 namespace {
 
-const QColor kWhite(255, 255, 255);
-const QColor kBlack(0, 0, 0);
-const QColor kTitleBack(128, 128, 128);
-const QColor kPanelBack(223, 223, 223);
-const QColor kOptionBack(199, 199, 199);
-const QColor kChartFrame(183, 183, 183);
+using namespace colours;
 
 template <class T, class... Args>
 T* place(QWidget* parent, int left, int top, int width, int height, Args&&... args)
@@ -60,8 +56,8 @@ Label* plainLabel(QWidget* parent, int l, int t, int w, int h, const QString& ca
 Form::Form(QWidget* window)
 {
     // Below fMain in the stacking order: only their edges show.
-    fShadow = frame(window, 300, 8700, 795, 315, QColor(15, 15, 15));
-    fLight = frame(window, 1110, 8700, 795, 315, QColor(247, 247, 247));
+    fShadow = frame(window, 300, 8700, 795, 315, kShadow);
+    fLight = frame(window, 1110, 8700, 795, 315, kLight);
     fShadow->hide();
     fLight->hide();
 
@@ -107,7 +103,7 @@ Form::Form(QWidget* window)
     tMax->setText(QStringLiteral("100"));
     tMax->setAlignment(Qt::AlignCenter);
     tMax->setMaxLength(3);
-    style(tMax, QStringLiteral("Tahoma"), 9, true, kBlack, QColor(247, 247, 247));
+    style(tMax, QStringLiteral("Tahoma"), 9, true, kBlack, kLight);
     tMax->setToolTipText(QStringLiteral(" Anzahl der abzufragenden Zeichen (10-1000) "));
     const QColor counterFore(0, 0, 128);
     auto counter = [&](int l, int t, const QString& caption) {
@@ -121,20 +117,20 @@ Form::Form(QWidget* window)
     lErr = counter(1230, 1050, QStringLiteral("0"));
     ckStart = place<CheckBox>(fTraining, 2790, 750, 915, 615, CheckBox::Style::Graphical);
     ckStart->setCaption(QStringLiteral("&Start"));
-    style(ckStart, QStringLiteral("Comic Sans MS"), 12, false, QColor(0, 79, 0), QColor(176, 231, 176));
+    style(ckStart, QStringLiteral("Comic Sans MS"), 12, false, kStartFore, kStartBack);
     ckStart->setToolTipText(QStringLiteral(" Lernen starten / beenden ... "));
 
     // Character panel.
-    chart.fChr = frame(fMain, 90, 4920, 3825, 3795, QColor(235, 235, 235));
+    chart.fChr = frame(fMain, 90, 4920, 3825, 3795, kCharBack);
     lChrB = place<Label>(chart.fChr, 0, 0, 3825, 90);
     lChrB->setBackColor(kChartFrame);
     chart.ulChr = place<UniLabel>(chart.fChr, 1620, 480, 435, 1560);
-    style(chart.ulChr, QStringLiteral("Tahoma"), 63.75, false, QColor(0, 0, 128), QColor(235, 235, 235));
+    style(chart.ulChr, QStringLiteral("Tahoma"), 63.75, false, kCharFore, kCharBack);
     chart.ulChr->setCaption(QStringLiteral("."));
     chart.lHinweis = place<Label>(chart.fChr, 30, 120, 3750, 270);
     chart.lHinweis->setCaption(QStringLiteral("Hinweis ..."));
     chart.lHinweis->setAlignment(Qt::AlignCenter);
-    style(chart.lHinweis, QStringLiteral("Tahoma"), 9.75, true, QColor(255, 255, 128), QColor(128, 64, 0));
+    style(chart.lHinweis, QStringLiteral("Tahoma"), 9.75, true, kHintFore, kHintBack);
     chart.lHinweis->hide();
 
     // The chart grid: Tabelle 1 in fT1..fT4, Tabelle 2 in fT5, fT6.
@@ -143,7 +139,7 @@ Form::Form(QWidget* window)
     chart.fT[3] = frame(fMain, 4020, 5850, 6390, 2865, kChartFrame);
     chart.fT[4] = frame(fMain, 10380, 5850, 3930, 2865, kChartFrame);
     chart.fT[5] = frame(fMain, 4020, 0, 6390, 8715, kChartFrame);
-    chart.fT[6] = frame(fMain, 10380, 0, 3930, 8715, QColor(192, 192, 192));
+    chart.fT[6] = frame(fMain, 10380, 0, 3930, 8715, kSwitchBack);
     chart.fT[5]->hide();
     chart.fT[6]->hide();
 
@@ -187,10 +183,10 @@ Form::Form(QWidget* window)
     // Chrome of the netbook layout, on the window itself.
     cClose = place<CommandButton>(window, 10320, 30, 255, 240);
     cClose->setCaption(QStringLiteral("r"));
-    cClose->setBackColor(QColor(208, 208, 208));
+    cClose->setBackColor(kChromeButtonBack);
     cMin = place<CommandButton>(window, 10080, 30, 255, 240);
     cMin->setCaption(QStringLiteral("0"));
-    cMin->setBackColor(QColor(208, 208, 208));
+    cMin->setBackColor(kChromeButtonBack);
     pCap = place<PictureBox>(window, 0, 7890, 315, 1155);
     pCap->setFontName(QStringLiteral("Tahoma"));
     pCap->setFontSize(9);

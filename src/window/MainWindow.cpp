@@ -1,7 +1,8 @@
 #include "MainWindow.h"
 
 #include "Keyboard.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
+#include "controls/Palette.h"
 #include "platform/Platform.h"
 #include "platform/ProgramIcon.h"
 #include "platform/ResourceStore.h"
@@ -19,7 +20,7 @@ FontsRegistered::FontsRegistered()
     FontMap::registerFonts();
 }
 
-MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags flags)
+MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags)
     : QWidget(nullptr),
       s_(services),
       settings_(settings),
@@ -33,7 +34,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 71));
+    pal.setColor(QPalette::Window, colours::kWindowBack);
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
@@ -57,12 +58,12 @@ void MainWindow::LoadData()
 void MainWindow::Init()
 {
     for (CheckBox* sw : form.chart.ckSel) {
-        sw->setForeColor(QColor(0, 127, 0));
-        sw->setBackColor(QColor(192, 192, 192));
+        sw->setForeColor(colours::kGreen);
+        sw->setBackColor(colours::kSwitchBack);
     }
     for (int k = 1; k <= kEntries; ++k) {
-        form.chart.uc[k]->setForeColor(QColor(0, 0, 127));
-        form.chart.uc[k]->setBackColor(QColor(208, 208, 208));
+        form.chart.uc[k]->setForeColor(colours::kCellFore);
+        form.chart.uc[k]->setBackColor(colours::kCellBack);
     }
 }
 

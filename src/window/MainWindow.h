@@ -5,6 +5,7 @@
 #include "WindowStartup.h"
 #include "chart/KanaChart.h"
 #include "drill/Drill.h"
+#include "startup/StartupFlags.h"
 #include "view/ChartView.h"
 
 #include <QPointer>
@@ -15,12 +16,6 @@
 namespace sw {
 
 class SettingsStore;
-
-// The start-up flags of the program entry.
-struct StartFlags {
-    bool AdminRights = false;
-    bool MachinePackFound = false;
-};
 
 // Registers the bundled fonts; a base of the window, so that it runs before
 // the controls are built: a control that lays out its text at once (the
@@ -39,7 +34,7 @@ struct WindowParts;
 class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
-    MainWindow(Services services, SettingsStore& settings, StartFlags flags = {});
+    MainWindow(Services services, SettingsStore& settings, StartupFlags flags = {});
     ~MainWindow() override;
 
     // The start-up; false when the program must end (screen too small).
@@ -62,7 +57,7 @@ private:
 
     Services s_;
     SettingsStore& settings_;
-    StartFlags flags_;
+    StartupFlags flags_;
     // Measured once, before the controls are built, which are placed in twips.
     const ScreenMetrics& metrics;
 

@@ -1,7 +1,7 @@
 #include "SettingsTable.h"
 
 #include "SettingsRules.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 #include "controls/TextBox.h"
 #include "controls/Twips.h"
 #include "view/ChartControls.h"

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "ProgVersion.h"
 #include "ScreenFit.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 #include "SettingsTable.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
@@ -25,7 +25,7 @@ QString shortest(double v)
 
 } // namespace
 
-WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartFlags& flags)
+WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags)
     : w_(w), p_(parts), s_(s), settings_(settings), flags_(flags)
 {
 }
@@ -35,7 +35,7 @@ SettingsTarget WindowStartup::target()
     return SettingsTarget{p_.form.chart, p_.view, *p_.form.tMax, p_.selectHintShown, p_.metrics, {}, false, {}};
 }
 
-QString WindowStartup::Caption(const StartFlags& flags)
+QString WindowStartup::Caption(const StartupFlags& flags)
 {
     QString caption = QStringLiteral(" Dr.Quendel's Silbenwerker (Hiragana/Katakana)");
     if (flags.AdminRights)

@@ -12,7 +12,7 @@ class SettingsStore;
 class WindowChrome;
 struct Form;
 struct ScreenMetrics;
-struct StartFlags;
+struct StartupFlags;
 
 // The window's load and unload handling: layout, screen check, settings
 // restore and save, greeting and farewell.
@@ -27,13 +27,13 @@ public:
         const ScreenMetrics& metrics;
     };
 
-    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartFlags& flags);
+    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags);
 
     // false: the screen is too small and the program must end.
     bool Load();
     void Unload();
 
-    static QString Caption(const StartFlags& flags);
+    static QString Caption(const StartupFlags& flags);
     static QString ScreenMessage(double w, double h);
 
 private:
@@ -45,7 +45,7 @@ private:
     Parts p_;
     Services s_;
     SettingsStore& settings_;
-    const StartFlags& flags_;
+    const StartupFlags& flags_;
 };
 
 } // namespace sw

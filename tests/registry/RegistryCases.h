@@ -1,7 +1,7 @@
 #pragma once
 // The registry cases every registry layer must pass: the platform's own
 // registry (under Wine in the test run) and the hive files of other systems.
-#include "registry/RegistryApi.h"
+#include "system/RegistryApi.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // their format, damaged files, concurrent writers, unwritable hives, imports.
 #include "RegistryCases.h"
 
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The registry cases against the platform's own registry; run under Wine.
 #include "RegistryCases.h"
 
-#include "platform/RegistryWin32.h"
+#include "system/RegistryWin32.h"
 
 #include <cstdio>
 

@@ -4,11 +4,11 @@
 // Nothing may crash, nothing already stored may be lost, and what fails
 // silently stays silent.
 #include "WindowFixture.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "registry/Registry.h"
 #include "sound/ResSound.h"
 #include "sound/SdlWavePlayer.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Bad registry files: a damaged or hostile registry-editor file and a hive
 // file cut short. Nothing may crash and nothing already stored may be lost.
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // sections, another encoding, links and folders root must not write through,
 // and a shutdown that commits all its keys at once or none.
 #include "platform/QtPlatform.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

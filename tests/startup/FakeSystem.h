@@ -1,7 +1,7 @@
 #pragma once
 // A system to steer: Windows-style paths, files in memory, folders that
 // refuse writes, and every started command recorded.
-#include "platform/SystemApi.h"
+#include "system/SystemApi.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 // The Linux system as seen by a program at a path of the test's choosing.
-#include "platform/SystemLinux.h"
+#include "system/SystemLinux.h"
 
 #include <string>
 #include <utility>

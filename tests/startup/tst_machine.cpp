@@ -6,7 +6,7 @@
 
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "platform/ResourceStore.h"
 #include "registry/Registry.h"
 #include "startup/Startup.h"

@@ -3,8 +3,8 @@
 #include "FakeSystem.h"
 #include "ProgramAt.h"
 
-#include "platform/RegistryFile.h"
-#include "platform/SystemLinux.h"
+#include "system/RegistryFile.h"
+#include "system/SystemLinux.h"
 #include "startup/SystemServices.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
-#include "platform/RegistryFile.h"
+#include "system/RegistryFile.h"
 #include "platform/ResourceStore.h"
-#include "platform/SystemLinux.h"
+#include "system/SystemLinux.h"
 #include "registry/Registry.h"
 #include "startup/PackStandIn.h"
 #include "startup/Startup.h"

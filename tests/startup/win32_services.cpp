@@ -1,5 +1,5 @@
 // The system routines on the platform's own calls; run under Wine.
-#include "platform/SystemWin32.h"
+#include "system/SystemWin32.h"
 #include "startup/SystemServices.h"
 
 #include <cstdio>

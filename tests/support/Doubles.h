@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
-#include "window/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QHash>
 #include <QList>

@@ -24,7 +24,7 @@ struct WindowFixture {
     ScriptedDialogs dialogs;
     RecordingSound sound;
     MemorySettings settings;
-    StartFlags flags;
+    StartupFlags flags;
     ClockRandom random{platform};
     const ResourceStore* resources = &EmbeddedResources::instance();
     std::unique_ptr<MainWindow> window;

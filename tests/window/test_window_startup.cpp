@@ -108,7 +108,7 @@ private slots:
     {
         QFETCH(bool, admin);
         QFETCH(bool, machine);
-        QTEST(WindowStartup::Caption(StartFlags{admin, machine}), "caption");
+        QTEST(WindowStartup::Caption(StartupFlags{admin, machine}), "caption");
     }
 
     // Stored texts and what the start-up makes of them.

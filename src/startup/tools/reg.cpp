@@ -1,6 +1,6 @@
 // reg import FILE: applies a registry-editor file, deletion entries included.
-#include "platform/PosixFiles.h"
-#include "platform/RegistryFile.h"
+#include "system/PosixFiles.h"
+#include "system/RegistryFile.h"
 
 #include <cctype>
 #include <cstdio>

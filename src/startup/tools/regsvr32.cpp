@@ -1,8 +1,8 @@
 // regsvr32 [/s] [/u] FILE: registers a control-pack file machine-wide from
 // the registration data it carries, or with /u removes its registration.
-#include "platform/PosixFiles.h"
-#include "platform/RegistryFile.h"
-#include "platform/SystemApi.h"
+#include "system/PosixFiles.h"
+#include "system/RegistryFile.h"
+#include "system/SystemApi.h"
 #include "startup/PackStandIn.h"
 #include "startup/SystemServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The platform's own registry, through its ANSI functions.
-#include "registry/RegistryApi.h"
+#include "RegistryApi.h"
 
 namespace sw {
 

@@ -1,0 +1,278 @@
+#include "HiveStorage.h"
+
+#include "HiveRegistry.h"
+#include "RegEditFile.h"
+
+#include "Trim.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PosixFiles.h"
+#endif
+
+namespace sw {
+
+namespace {
+
+#ifndef _WIN32
+long StatusOfErrno(int e)
+{
+    return (e == EACCES || e == EPERM || e == EROFS) ? kRegAccessDenied : kRegWriteFault;
+}
+
+bool MakeDirs(const std::string& dir, mode_t mode)
+{
+    for (std::size_t i = 1; i <= dir.size(); ++i)
+        if ((i == dir.size() || dir[i] == '/') && !MakeFolder(dir.substr(0, i), mode))
+            return false;
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
+long ImportRegText(HiveStorage& storage, std::string_view raw)
+{
+    const auto ops = ParseRegText(raw, true);
+    if (!ops)
+        return kRegInvalidParameter;
+    long status = kRegOk;
+    for (HiveId hive : {HiveId::Machine, HiveId::User, HiveId::Users}) {
+        bool any = false;
+        for (const auto& op : *ops) {
+            HiveId h;
+            std::vector<std::string> prefix;
+            any |= HiveOfRoot(op.root, &h, &prefix) && h == hive;
+        }
+        if (!any)
+            continue;
+        const long s = storage.Update(hive, [&](RegHiveKey& root, bool& changed) {
+            for (const auto& op : *ops) {
+                HiveId h;
+                std::vector<std::string> prefix;
+                if (HiveOfRoot(op.root, &h, &prefix) && h == hive && !Apply(root, prefix, op))
+                    return kRegOutOfMemory;  // nothing of a file the hive cannot hold
+            }
+            changed = true;
+            return kRegOk;
+        });
+        if (s != kRegOk && status == kRegOk)
+            status = s;
+    }
+    return status;
+}
+
+std::unique_ptr<RegHiveKey> MemoryHiveStorage::Load(HiveId hive)
+{
+    auto it = text.find(hive);
+    return LoadHiveText(it == text.end() ? std::string_view() : std::string_view(it->second), hive);
+}
+
+long MemoryHiveStorage::Update(HiveId hive,
+                               const std::function<long(RegHiveKey&, bool&)>& change)
+{
+    if (readOnly[hive])
+        return kRegAccessDenied;
+    auto root = Load(hive);
+    bool changed = false;
+    const long status = change(*root, changed);
+    if (status == kRegOk && changed) {
+        auto stored = SerializeHive(*root, hive, kHiveMaxBytes);
+        if (!stored)
+            return kRegOutOfMemory;
+        text[hive] = std::move(*stored);
+    }
+    return status;
+}
+
+FileHiveStorage::FileHiveStorage(std::string machineDir, std::string userDir, std::string systemDir)
+    : machineDir_(std::move(machineDir)), userDir_(std::move(userDir)), systemDir_(std::move(systemDir))
+{
+}
+
+std::string FileHiveStorage::DirOf(HiveId hive) const
+{
+    return hive == HiveId::User ? userDir_ : machineDir_;
+}
+
+std::string FileHiveStorage::FileOf(HiveId hive) const
+{
+    return DirOf(hive) + "/" + HiveRootName(hive) + ".reg";
+}
+
+#ifndef _WIN32
+std::unique_ptr<RegHiveKey> FileHiveStorage::Load(HiveId hive)
+{
+    SweepOnce(hive);
+    // Files are only ever replaced whole, so a read needs no lock.
+    std::optional<std::string> data;
+    if (!RunningAsRoot() || TrustedFolder(DirOf(hive)))
+        data = ReadFileCapped(FileOf(hive), kHiveMaxBytes);
+    return LoadHiveText(data ? std::string_view(*data) : std::string_view(), hive);
+}
+
+// A writer killed between its temporary file and the rename leaves that file
+// behind. Whoever gets the lock without waiting knows no writer is busy.
+void FileHiveStorage::SweepOnce(HiveId hive)
+{
+    bool& swept = swept_[int(hive)];
+    if (swept)
+        return;
+    swept = true;
+    const std::string dir = DirOf(hive);
+    if (dir.empty() || !TrustedFolder(dir))
+        return;
+    const int lock = OpenTrusted(dir + "/." + HiveRootName(hive) + ".lock", O_RDWR);
+    if (lock < 0)
+        return;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+        RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+    ::close(lock);
+}
+
+long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, bool&)>& change)
+{
+    const std::string dir = DirOf(hive);
+    if (dir.empty())
+        return kRegAccessDenied;
+    const bool machine = hive != HiveId::User;
+    const mode_t fileMode = machine ? 0644 : 0600;
+    if (!MakeDirs(dir, machine ? 0755 : 0700))
+        return StatusOfErrno(errno);
+    if (!TrustedFolder(dir))
+        return kRegAccessDenied;
+    if (machine) {
+        // The system routines' system folder, made where their rule names it
+        // and only inside a folder that is there already.
+        const std::string sys = systemDir_.empty() ? dir + "/System32" : systemDir_;
+        const std::size_t cut = sys.rfind('/');
+        struct stat st {};
+        if (cut != std::string::npos && cut > 0 && ::stat(sys.substr(0, cut).c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            MakeFolder(sys, 0755);
+    }
+
+    const std::string file = FileOf(hive);
+    const std::string lockName = dir + "/." + HiveRootName(hive) + ".lock";
+    const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, fileMode);
+    if (lock < 0)
+        return errno == ELOOP ? kRegAccessDenied : StatusOfErrno(errno);
+    {
+        // The lock's content does not matter, but it must be a file of our own.
+        struct stat st {};
+        if (::fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ((st.st_mode & 07777) != fileMode && ::fchmod(lock, fileMode) != 0)) {
+            ::close(lock);
+            return kRegAccessDenied;
+        }
+    }
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+    long status = kRegOk;
+    try {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && RunningAsRoot() &&
+            (!S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)))) {
+            ::close(lock);
+            return kRegAccessDenied;
+        }
+        auto root = Load(hive);
+        bool changed = false;
+        status = change(*root, changed);
+        std::optional<std::string> text;
+        if (status == kRegOk && changed && !(text = SerializeHive(*root, hive, kHiveMaxBytes)))
+            status = kRegOutOfMemory;
+        if (text) {
+            std::string tmp = dir + "/." + HiveRootName(hive) + ".XXXXXX";
+            const int fd = ::mkstemp(tmp.data());
+            if (fd < 0) {
+                status = StatusOfErrno(errno);
+            } else {
+                const bool ok = ::fchmod(fd, fileMode) == 0 && WriteAll(fd, *text) && ::fsync(fd) == 0;
+                const int err = errno;
+                ::close(fd);
+                if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+                    status = ok ? StatusOfErrno(errno) : StatusOfErrno(err);
+                    ::unlink(tmp.c_str());
+                } else if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                           d >= 0) {
+                    ::fsync(d);
+                    ::close(d);
+                }
+            }
+        }
+    } catch (...) {
+        status = kRegWriteFault;
+    }
+    ::close(lock);
+    return status;
+}
+
+std::string MachineDir()
+{
+    const char* env = std::getenv("SILBENWERKER_MACHINE_DIR");
+    std::string dir = env && *env ? env : "/var/lib/silbenwerker";
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+std::string UserDataDir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/silbenwerker";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
+    return home.empty() ? std::string() : home + "/.local/share/silbenwerker";
+}
+
+std::string SystemFolder()
+{
+    auto trimmed = [](const char* name, std::string fallback) {
+        const char* v = std::getenv(name);
+        return std::string(TrimBlanks(v ? std::string_view(v) : std::string_view(fallback)));
+    };
+    std::string win = trimmed("WINDIR", MachineDir());
+    std::string os = trimmed("OS", "Windows_NT");
+    for (char& c : os)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (win.size() > 1 && win.back() == '/')
+        win.pop_back();
+    return win + (os == "WINDOWS_NT" ? "/System32" : "/System");
+}
+
+HiveStorage& NativeHiveStorage()
+{
+    static FileHiveStorage storage(MachineDir(), UserDataDir(), SystemFolder());
+    return storage;
+}
+#endif
+
+} // namespace sw

@@ -1,0 +1,157 @@
+#include "RegHive.h"
+
+namespace sw {
+
+namespace {
+
+// About what a key or value takes in the file: its header with the full
+// path, or its line (names may double when made UTF-8, a byte of text may
+// take two UTF-16 bytes of three characters each, plus the line breaks).
+std::size_t KeyWeight(std::size_t fullNameBytes) { return 2 * fullNameBytes + 8; }
+std::size_t ValueWeight(const std::string& name, const RegData& d) { return 4 * name.size() + 8 * d.bytes.size() + 32; }
+
+} // namespace
+
+std::string FoldName(std::string_view name)
+{
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = char(c - 32);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            // U+00E0..U+00FE (not U+00F7): the Latin-1 small letters.
+            const unsigned char n = static_cast<unsigned char>(out[i + 1]);
+            if (n >= 0xA0 && n <= 0xBE && n != 0xB7)
+                out[i + 1] = char(n - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+RegHiveKey::~RegHiveKey()
+{
+    std::vector<std::unique_ptr<RegHiveKey>> pending;
+    for (auto& [folded, sub] : keys)
+        pending.push_back(std::move(sub));
+    keys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<RegHiveKey> k = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [folded, sub] : k->keys)
+            pending.push_back(std::move(sub));
+        k->keys.clear();
+    }
+}
+
+RegHiveKey* RegHiveKey::find(const std::vector<std::string>& path)
+{
+    RegHiveKey* key = this;
+    for (const auto& part : path) {
+        auto it = key->keys.find(FoldName(part));
+        if (it == key->keys.end())
+            return nullptr;
+        key = it->second.get();
+    }
+    return key;
+}
+
+RegHiveKey& RegHiveKey::make(const std::vector<std::string>& path)
+{
+    RegHiveKey* key = this;
+    for (const auto& part : path) {
+        auto& slot = key->keys[FoldName(part)];
+        if (!slot) {
+            slot = std::make_unique<RegHiveKey>();
+            slot->name = part;
+        }
+        key = slot.get();
+    }
+    return *key;
+}
+
+bool HiveOfRoot(RegKey root, HiveId* hive, std::vector<std::string>* prefix)
+{
+    prefix->clear();
+    switch (root) {
+    case kHkeyLocalMachine: *hive = HiveId::Machine; return true;
+    case kHkeyClassesRoot:
+        *hive = HiveId::Machine;
+        *prefix = {"Software", "Classes"};
+        return true;
+    case kHkeyCurrentConfig:
+        *hive = HiveId::Machine;
+        *prefix = {"SYSTEM", "CurrentControlSet", "Hardware Profiles", "Current"};
+        return true;
+    case kHkeyCurrentUser: *hive = HiveId::User; return true;
+    case kHkeyUsers: *hive = HiveId::Users; return true;
+    default: return false;
+    }
+}
+
+// make() within the hive's limits: nullptr when the key would nest too deep
+// or the hive would grow too large.
+RegHiveKey* MakeKey(RegHiveKey& root, const std::vector<std::string>& path)
+{
+    if (path.size() > kHiveMaxDepth)
+        return nullptr;
+    RegHiveKey* key = &root;
+    std::size_t fullName = root.name.size();
+    for (const auto& part : path) {
+        fullName += part.size() + 1;
+        auto& slot = key->keys[FoldName(part)];
+        if (!slot) {
+            const std::size_t w = KeyWeight(fullName);
+            if (root.weight + w > kHiveMaxBytes) {
+                key->keys.erase(FoldName(part));
+                return nullptr;
+            }
+            root.weight += w;
+            slot = std::make_unique<RegHiveKey>();
+            slot->name = part;
+        }
+        key = slot.get();
+    }
+    return key;
+}
+
+// False when the entry was beyond the hive's limits and left out.
+bool Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp& op)
+{
+    std::vector<std::string> path = prefix;
+    path.insert(path.end(), op.path.begin(), op.path.end());
+    switch (op.kind) {
+    case RegOp::AddKey:
+        return MakeKey(root, path) != nullptr;
+    case RegOp::RemoveKey: {
+        if (path.empty())
+            break;  // a hive's root stays
+        const std::string last = FoldName(path.back());
+        path.pop_back();
+        if (RegHiveKey* parent = root.find(path))
+            parent->keys.erase(last);
+        break;
+    }
+    case RegOp::SetValue: {
+        const std::size_t w = ValueWeight(op.name, op.data);
+        RegHiveKey* key = root.weight + w > kHiveMaxBytes ? nullptr : MakeKey(root, path);
+        if (!key || root.weight + w > kHiveMaxBytes)
+            return false;
+        root.weight += w;
+        auto it = key->values.find(FoldName(op.name));
+        if (it == key->values.end())
+            key->values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
+        else
+            it->second.second = op.data;
+        break;
+    }
+    case RegOp::RemoveValue:
+        if (RegHiveKey* key = root.find(path))
+            key->values.erase(FoldName(op.name));
+        break;
+    }
+    return true;
+}
+
+} // namespace sw
