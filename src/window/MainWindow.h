@@ -20,6 +20,7 @@ class SettingsStore;
 struct StartFlags {
     bool AdminRights = false;
     bool MachinePackFound = false;
+    bool WeakMode = false;  // "Schwächen üben": shown in the caption, never stored
 };
 
 // Registers the bundled fonts; a base of the window, so that it runs before
@@ -46,6 +47,11 @@ public:
     bool Load();
     void LoadData();
     void Init();
+
+    // The learning record of the drills and the question list of
+    // "Schwächen üben"; by default nothing is recorded.
+    void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
+    void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
