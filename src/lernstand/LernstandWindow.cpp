@@ -287,6 +287,10 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     QtFileChooser files;
     LernstandWindow window(store, chart, dialogs, files);
     window.setWindowIcon(ProgramIcon());
+    // Opens on the cells of the last drill: what the learner just practised.
+    const QList<DrillRecord> drills = store.history();
+    if (!drills.isEmpty())
+        window.setView(CellScript(drills.last().script, drills.last().romajiView), drills.last().table);
     window.show();
     // For the real-window tests: what the window shows, once it is up.
     const QString dump = qEnvironmentVariable("SILBENWERKER_LERNSTAND_DUMP");
