@@ -72,4 +72,24 @@ grep -qx "status: " <<<"$dump" || fail "record not on: $dump"
 [ "$(grep -c '^history: ' <<<"$dump")" = 1 ] || fail "history is not the one drill: $dump"
 grep -qx "history: 90%" <<<"$dump" || fail "drill not at 90 %: $dump"
 grep -qx "confusion: (w)o → wa 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+
+# "Schwächen üben": the mode after the version in the caption, for this
+# start only.
+start_app --schwaechen
+wid=$(wait_window "Silbenwerker") || fail "weak drill window did not appear"
+title=$(xdotool getwindowname "$wid")
+[[ "$title" == *" v"*" – Schwächen üben" ]] || fail "weak mode not in the caption: '$title'"
+sleep 0.3
+click_at() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.15; }
+click_at "$START_X" "$START_Y"
+click_at "$WA_X" "$WA_Y"
+kill -0 "$APP_PID" 2>/dev/null || fail "weak drill ended the program"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+start_app
+pid=$(wait_window "Silbenwerker") || fail "plain window did not appear"
+title=$(xdotool getwindowname "$pid")
+[[ "$title" != *"Schwächen"* ]] || fail "the weak mode was kept: '$title'"
 echo "1 passed, 0 failed"
