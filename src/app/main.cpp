@@ -1,6 +1,8 @@
 #include "drill/Random.h"
+#include "lernstand/LernstandWindow.h"
 #include "platform/QtPlatform.h"
 #include "platform/ResourceStore.h"
+#include "record/ProgramRecord.h"
 #include "sound/ResSound.h"
 #include "sound/SdlWavePlayer.h"
 #include "startup/Startup.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,6 +64,15 @@ void RunAtFittingScale(std::optional<QApplication>& app, int& argc, std::vector<
 
 int main(int argc, char** argv)
 {
+    // The learning record's entry points. Any other argument is ignored, as
+    // the window takes no command line.
+    bool lernstand = false;
+    bool schwaechen = false;
+    for (int i = 1; i < argc; ++i) {
+        lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
+        schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
+    }
+
     // Fractional scales (1.25, 1.5, 1.75) as the desktop asks, not rounded.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Qt takes its own options out of argv; a second application object
@@ -88,17 +100,30 @@ int main(int argc, char** argv)
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtText);
 
-    sw::QtPlatform platform;
     sw::QtDialogs dialogs;
+    // The record window needs neither the window's checks nor its sound.
+    if (lernstand)
+        return sw::RunLernstand(dialogs, sw::EmbeddedResources::instance());
+
+    sw::QtPlatform platform;
     sw::SdlWavePlayer player;
     sw::ResSound sound(sw::EmbeddedResources::instance(), player, platform);
     sw::ClockRandom random(platform, static_cast<quint64>(platform.now().toMSecsSinceEpoch()));
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
+    sw::ProgramRecord record;
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
-        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings, flags);
+        sw::StartupFlags windowFlags = flags;
+        windowFlags.WeakMode = schwaechen;
+        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
+                              windowFlags);
         dialogs.setOwner(&window);
+        window.setRecorder(record);
+        if (schwaechen)
+            window.setWeakQuestions([&](const QList<int>& pool, int n, sw::ChartScript cells) {
+                return record.weakQuestions(pool, n, cells, [&] { return random.Rnd(); });
+            });
         if (!window.Load())
             return 0;
         QObject::connect(&*app, &QApplication::lastWindowClosed, &*app, &QApplication::quit);

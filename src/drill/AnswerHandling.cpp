@@ -3,10 +3,26 @@
 
 #include "chart/KanaChart.h"
 #include "controls/Palette.h"
+#include "platform/Platform.h"
 #include "sound/Sound.h"
 #include "view/DrillChart.h"
 
+#include <algorithm>
+
 namespace sw {
+
+void Drill::recordAnswer(int clicked)
+{
+    Answer a;
+    const qint64 now = platform_.utcMs();
+    a.at = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+    a.question = static_cast<int>(QuestionList.size()) - RestCount + 1;
+    a.entry = CurEntry + 1;
+    a.clicked = clicked;
+    a.right = clicked == a.entry;
+    a.ms = std::max<qint64>(0, now - shownMs_);
+    recorder_->answered(a);
+}
 
 void Drill::uc_Click(int Index)
 {
@@ -25,24 +41,27 @@ void Drill::uc_Click(int Index)
             chart_.SetChar(chart_.hiraganaSelected() ? kana_.hira(c - 1) : kana_.kata(c - 1));
         else
             chart_.SetChar(roma);
-    } else if (c == CurEntry + 1) {
-        if (chart_.romajiView() && chart_.speechOn())
-            sound_.PlayResSound(soundType, roma, SND_ASYNC);
-        chart_.ClearBut();
-        NZufall();
     } else {
-        if (chart_.speechOn())
-            sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("Spica"), SND_ASYNC);
-        const int question = static_cast<int>(QuestionList.size()) - RestCount;
-        if (ErrMark != question) {
-            ErrMark = question;
-            ++ErrCount;
+        recordAnswer(c);
+        if (c == CurEntry + 1) {
+            if (chart_.romajiView() && chart_.speechOn())
+                sound_.PlayResSound(soundType, roma, SND_ASYNC);
+            chart_.ClearBut();
+            NZufall();
+        } else {
+            if (chart_.speechOn())
+                sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("Spica"), SND_ASYNC);
+            const int question = static_cast<int>(QuestionList.size()) - RestCount;
+            if (ErrMark != question) {
+                ErrMark = question;
+                ++ErrCount;
+            }
+            chart_.ClearBut();
+            chart_.markRightCell(CurEntry + 1);
+            t_.lErrL->setForeColor(colours::kRed);
+            t_.lErr->setForeColor(colours::kRed);
+            t_.lErr->setCaption(QString::number(ErrCount));
         }
-        chart_.ClearBut();
-        chart_.markRightCell(CurEntry + 1);
-        t_.lErrL->setForeColor(colours::kRed);
-        t_.lErr->setForeColor(colours::kRed);
-        t_.lErr->setCaption(QString::number(ErrCount));
     }
 
     // After NZufall: a drill started again from the result box loses its

@@ -1,9 +1,12 @@
 #pragma once
 #include "TrainingControls.h"
+#include "record/Record.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+
+#include <functional>
 
 namespace sw {
 
@@ -44,6 +47,14 @@ class Drill : public QObject {
 public:
     Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialogs& dialogs, Platform& platform,
           Random& random);
+
+    // The learning record: told of every start, answer and end. The
+    // recorder must outlive the drill; by default nothing is recorded.
+    void setRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
+    // "Schwächen üben": the question list comes from here (pool, N, the
+    // script the cells show) instead of the shuffle. Empty: the plain drill.
+    using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, ChartScript cells)>;
+    void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
 
     // Connects the start button, tMax and the timer, and starts the timer
     // for the life of the window. The chart's cells come in through
@@ -91,6 +102,7 @@ private:
     void stopBranch();
     void lockSettings(bool locked);
     void buildQuestions();
+    void recordAnswer(int clicked);
 
     TrainingControls& t_;
     DrillChart& chart_;
@@ -101,6 +113,11 @@ private:
     Random& random_;
 
     DrillState state_ = DrillState::Idle;
+
+    NullRecorder noRecord_;
+    AnswerRecorder* recorder_ = &noRecord_;
+    WeakQuestions weak_;
+    qint64 shownMs_ = 0;  // the clock when the current question was shown
 };
 
 } // namespace sw

@@ -148,6 +148,16 @@ bool Drill::startBranch()
     else
         chart_.showHint(QStringLiteral("Finden Sie das passende Katakana ..."));
 
+    DrillInfo info;
+    info.started = platform_.now();
+    info.questions = static_cast<int>(QuestionList.size());
+    info.script = chart_.hiraganaSelected() ? 0 : 1;
+    // The pool is the shown table's.
+    info.table = !QuestionList.isEmpty() && !InTable1(QuestionList.first()) ? 1 : 0;
+    info.romajiView = chart_.romajiView();
+    info.weakMode = static_cast<bool>(weak_);
+    recorder_->drillStarted(info);
+
     state_ = DrillState::Asking;
     NZufall();
     StartTime = platform_.now();

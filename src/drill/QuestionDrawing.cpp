@@ -50,6 +50,10 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
 
 void Drill::buildQuestions()
 {
+    if (weak_) {
+        QuestionList = weak_(chart_.pool(), N(), CellScript(chart_.hiraganaSelected() ? 0 : 1, chart_.romajiView()));
+        return;
+    }
     const QuestionListBuild b = BuildQuestionList(chart_.pool(), N(), random_, [this] {
         chart_.showHint(QStringLiteral("Mische, bitte warten ..."));
         platform_.processEvents();
@@ -81,6 +85,7 @@ void Drill::NZufall()
         if (chart_.speechOn())
             sound_.PlayResSound(QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana_.roma(CurEntry), SND_ASYNC);
     }
+    shownMs_ = platform_.utcMs();
 }
 
 } // namespace sw

@@ -124,6 +124,13 @@ void Drill::EndOfDrill()
     // A clock set back during the drill leaves no time to tell: the result
     // shows no time rather than a negative one.
     const qint64 seconds = std::max<qint64>(0, StartTime.msecsTo(EndTime) / 1000);
+    DrillOutcome outcome;
+    outcome.ended = EndTime;
+    outcome.errors = ErrCount;
+    outcome.percent = P;
+    outcome.spanMs = StartTime.msecsTo(EndTime);
+    outcome.rating = rating.text;
+    recorder_->drillEnded(outcome);
     const QString text =
         ResultText(rating.text, ErrCount, P, StartTime.msecsTo(platform_.now()), seconds, n, QLocale());
     const bool again =

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -284,7 +287,27 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     QtFileChooser files;
     LernstandWindow window(store, chart, dialogs, files);
     window.setWindowIcon(ProgramIcon());
+    // Opens on the cells of the last drill: what the learner just practised.
+    const QList<DrillRecord> drills = store.history();
+    if (!drills.isEmpty())
+        window.setView(CellScript(drills.last().script, drills.last().romajiView), drills.last().table);
     window.show();
+    // For the real-window tests: what the window shows, once it is up.
+    const QString dump = qEnvironmentVariable("SILBENWERKER_LERNSTAND_DUMP");
+    if (!dump.isEmpty())
+        QTimer::singleShot(0, &window, [&window, dump] {
+            QFile f(dump);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+                return;
+            QTextStream out(&f);
+            out << "status: " << window.statusLabel()->text() << '\n';
+            for (const QPointF& p : window.historyChart()->percentPoints())
+                out << "history: " << p.y() << "%\n";
+            for (const QString& line : window.confusionLines())
+                out << "confusion: " << line << '\n';
+            for (const QString& line : window.pairLines())
+                out << "pair: " << line << '\n';
+        });
     return QApplication::exec();
 }
 

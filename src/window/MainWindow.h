@@ -42,6 +42,11 @@ public:
     void LoadData();
     void Init();
 
+    // The learning record of the drills and the question list of
+    // "Schwächen üben"; by default nothing is recorded.
+    void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
+    void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -42,7 +42,10 @@ QString WindowStartup::Caption(const StartupFlags& flags)
         caption += QStringLiteral(" ^");
     else if (flags.MachinePackFound)
         caption += QStringLiteral(" °");
-    return caption + QStringLiteral("  v") + ProgVersion();
+    caption += QStringLiteral("  v") + ProgVersion();
+    if (flags.WeakMode)
+        caption += QStringLiteral(" – Schwächen üben");
+    return caption;
 }
 
 QString WindowStartup::ScreenMessage(double w, double h)

@@ -38,8 +38,10 @@ done
 [ -f "$share/icons/hicolor/scalable/apps/$id.svg" ] || bad "scalable icon missing"
 
 if [ -f "$desktop" ]; then
-  exe=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-  [ -x "$root/usr/bin/$exe" ] || bad "Exec=$exe is not an installed program"
+  # The entry's own Exec and those of its actions.
+  for exe in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop"); do
+    [ -x "$root/usr/bin/$exe" ] || bad "Exec=$exe is not an installed program"
+  done
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ -f "$share/icons/hicolor/48x48/apps/$icon.png" ] || bad "Icon=$icon has no installed icon"
 fi

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <SDL.h>
@@ -156,8 +157,12 @@ private slots:
         {
             SdlWavePlayer player;
             const QByteArray a = swtest::tone(440, 0.25), b = swtest::tone(880, 0.25);
+            // A pause between the sounds keeps them apart on the device also
+            // on a busy machine, where the next one could follow at once.
             QVERIFY(player.playSound(a, SND_MEMORY));
+            QThread::msleep(80);
             QVERIFY(player.playSound(b, SND_MEMORY));
+            QThread::msleep(80);
             QVERIFY(player.playSound(QByteArray(a.constData(), a.size()), SND_MEMORY));
             QCOMPARE(player.decodeCount(), 2);
         }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A drill played with real clicks and recorded, then the record window.
+# Only row 9 is on: わ and を (entries 73 and 77), so the drill asks them by
+# turns. One click on わ while を is asked is the drill's one wrong click;
+# `--lernstand` must then show the drill in the history and, the cells of
+# the Romaji view, "wa" clicked for "(w)o" in the confusions.
+BIN=$1
+SHOTS=$2
+WORK=$(mktemp -d)
+source "$(dirname "$0")/xvfb_lib.sh"
+trap 'stop_all; rm -rf "$WORK"' EXIT
+
+drill_setup
+sed -i 's/^Select\\Row.09=0/Select\\Row.09=1/; s/^Select\\Row.10=1/Select\\Row.10=0/' "$WORK/config/Quillmere.ini"
+read -r WA_X WA_Y <<<"$(centre uc73)" || fail "no place for uc(73)"
+read -r WO_X WO_Y _ _ <<<"$(layout uc77)" || fail "no place for uc(77)"
+
+start_xvfb 1280x1024
+start_app
+id=$(wait_window "Silbenwerker") || fail "window did not appear"
+sleep 0.5
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
+result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+# を's cell marked as the right one after a wrong click: green.
+wo_marked() {
+    import -window "$id" "$WORK/w.png" 2>/dev/null
+    convert "$WORK/w.png" -format '%[fx:int(255*p{'"$((WO_X + 3)),$((WO_Y + 3))"'}.g)] %[fx:int(255*p{'"$((WO_X + 3)),$((WO_Y + 3))"'}.r)]' info: |
+        awk '{ exit !($1 > 200 && $2 < 100) }'
+}
+
+click_at "$START_X" "$START_Y"
+# わ first: right when わ was asked first, and then を is asked, so a second
+# わ is the wrong click; wrong at once otherwise.
+click_at "$WA_X" "$WA_Y"
+right=0
+if wo_marked; then :; else
+    right=1
+    click_at "$WA_X" "$WA_Y"
+    wo_marked || fail "を not marked after the wrong click"
+fi
+# を now, then by turns.
+x=$WO_X y=$((WO_Y + 10))
+while [ "$right" -lt 10 ]; do
+    click_at "$x" "$y"
+    right=$((right + 1))
+    if [ "$x" = "$WO_X" ]; then x=$WA_X y=$WA_Y; else x=$WO_X y=$((WO_Y + 10)); fi
+done
+box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 100); do
+    [ -z "$(result_box)" ] && break
+    sleep 0.05
+done
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+[ -s "$XDG_DATA_HOME/silbenwerker/record.sqlite" ] || fail "no record written"
+
+export SILBENWERKER_LERNSTAND_DUMP="$WORK/lernstand.txt"
+start_app --lernstand
+lid=$(wait_window "^Lernstand") || fail "record window did not appear"
+for _ in $(seq 100); do
+    [ -s "$SILBENWERKER_LERNSTAND_DUMP" ] && break
+    sleep 0.05
+done
+sleep 0.5
+mkdir -p "$SHOTS"
+screenshot "$SHOTS/lernstand-after-drill.png"
+[ -z "$(xdotool search --onlyvisible --name "Dr.Quendel" 2>/dev/null || true)" ] || fail "--lernstand opened the drill window"
+dump=$(cat "$SILBENWERKER_LERNSTAND_DUMP")
+grep -qx "status: " <<<"$dump" || fail "record not on: $dump"
+[ "$(grep -c '^history: ' <<<"$dump")" = 1 ] || fail "history is not the one drill: $dump"
+grep -qx "history: 90%" <<<"$dump" || fail "drill not at 90 %: $dump"
+grep -qx "confusion: (w)o → wa 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+
+# "Schwächen üben": the mode after the version in the caption, for this
+# start only.
+start_app --schwaechen
+wid=$(wait_window "Silbenwerker") || fail "weak drill window did not appear"
+title=$(xdotool getwindowname "$wid")
+[[ "$title" == *" v"*" – Schwächen üben" ]] || fail "weak mode not in the caption: '$title'"
+sleep 0.3
+click_at() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.15; }
+click_at "$START_X" "$START_Y"
+click_at "$WA_X" "$WA_Y"
+kill -0 "$APP_PID" 2>/dev/null || fail "weak drill ended the program"
+kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+start_app
+pid=$(wait_window "Silbenwerker") || fail "plain window did not appear"
+title=$(xdotool getwindowname "$pid")
+[[ "$title" != *"Schwächen"* ]] || fail "the weak mode was kept: '$title'"
+echo "1 passed, 0 failed"
