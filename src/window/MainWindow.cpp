@@ -3,7 +3,6 @@
 #include "Keyboard.h"
 #include "SettingsStore.h"
 #include "platform/Platform.h"
-#include "platform/ProgramIcon.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
 
@@ -37,7 +36,6 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartFlags fl
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
-    setWindowIcon(ProgramIcon());
     SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();
