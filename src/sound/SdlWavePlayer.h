@@ -8,8 +8,8 @@ namespace sw {
 
 // WavePlayer on SDL's own audio: one sound at a time, fed to the device by
 // our callback (no mixer library: its decoders' libraries cost start-up).
-// The audio device is opened on the first request and closed by the destructor; one instance per program, used from one
-// thread. Every failure is silent: without a device nothing plays and every
+// The audio device is opened on the first request and closed by the
+// destructor; one instance per program, used from one thread. Every failure is silent: without a device nothing plays and every
 // call returns at once.
 //
 // Decoding a WAVE image and converting it to the device format takes about
