@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <climits>
 #include <utility>
 
@@ -17,6 +18,44 @@
 namespace sw {
 
 namespace {
+
+// SDL and what it brings along (sound servers, codecs: a third of the
+// program's libraries) are loaded at the first sound, not at start.
+#define SW_SDL_CALLS(X) \
+    X(SDL_LogSetOutputFunction) X(SDL_SetHint) X(SDL_InitSubSystem) \
+    X(SDL_QuitSubSystem) X(SDL_OpenAudioDevice) X(SDL_CloseAudioDevice) \
+    X(SDL_PauseAudioDevice) X(SDL_LockAudioDevice) \
+    X(SDL_UnlockAudioDevice) X(SDL_RWFromConstMem) X(SDL_LoadWAV_RW) \
+    X(SDL_BuildAudioCVT) X(SDL_ConvertAudio) X(SDL_malloc) X(SDL_free) \
+    X(SDL_FreeWAV) X(SDL_GetTicks) X(SDL_Delay)
+struct SdlCalls {
+#define SW_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    SW_SDL_CALLS(SW_SDL_POINTER)
+#undef SW_SDL_POINTER
+};
+const SdlCalls* sdl = nullptr;
+
+bool loadSdl()
+{
+    static const bool loaded = [] {
+        static SdlCalls calls;
+        bool ok = true;
+#if defined(__linux__)
+        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return false;
+#define SW_SDL_LOAD(name) ok = ok && (calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
+#else
+#define SW_SDL_LOAD(name) calls.name = &::name;
+#endif
+        SW_SDL_CALLS(SW_SDL_LOAD)
+#undef SW_SDL_LOAD
+        if (ok)
+            sdl = &calls;
+        return ok;
+    }();
+    return loaded;
+}
 
 // The program has no log, and a machine without sound must stay quiet.
 void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
@@ -66,7 +105,7 @@ SdlWavePlayer::SdlWavePlayer() = default;
 SdlWavePlayer::~SdlWavePlayer()
 {
     if (device_ == Device::Open) {
-        SDL_CloseAudioDevice(deviceId_);
+        sdl->SDL_CloseAudioDevice(deviceId_);
         device_ = Device::Failed;
         feeding_ = nullptr;
         stop();
@@ -75,7 +114,7 @@ SdlWavePlayer::~SdlWavePlayer()
         cache_.clear();
     }
     if (sdlStarted_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlWavePlayer::setOutputTap(void (*tap)(const unsigned char*, int))
@@ -89,12 +128,12 @@ void SdlWavePlayer::feed(void* self, unsigned char* stream, int len)
     unsigned n = 0;
     if (const Samples* s = p->feeding_) {
         n = std::min(unsigned(len), s->len - p->fed_);
-        SDL_memcpy(stream, s->buf + p->fed_, n);
+        std::memcpy(stream, s->buf + p->fed_, n);
         p->fed_ += n;
         if (p->fed_ >= s->len)
             p->feeding_ = nullptr;
     }
-    SDL_memset(stream + n, p->silence_, std::size_t(len) - n);
+    std::memset(stream + n, p->silence_, std::size_t(len) - n);
     if (auto tap = outputTap.load(std::memory_order_relaxed))
         tap(stream, len);
 }
@@ -102,7 +141,7 @@ void SdlWavePlayer::feed(void* self, unsigned char* stream, int len)
 void SdlWavePlayer::release(Samples* s)
 {
     if (s) {
-        SDL_free(s->buf);
+        sdl->SDL_free(s->buf);
         delete s;
     }
 }
@@ -112,11 +151,13 @@ bool SdlWavePlayer::open()
     if (device_ != Device::Unopened)
         return device_ == Device::Open;
     device_ = Device::Failed;
+    if (!loadSdl())
+        return false;
 
-    SDL_LogSetOutputFunction(dropLogMessage, nullptr);
+    sdl->SDL_LogSetOutputFunction(dropLogMessage, nullptr);
     quietAlsa();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     sdlStarted_ = true;
 
@@ -129,23 +170,23 @@ bool SdlWavePlayer::open()
     want.samples = kBufferFrames;
     want.callback = feed;
     want.userdata = this;
-    deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    deviceId_ = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (deviceId_ == 0 || have.freq <= 0)
         return false;
     frequency_ = have.freq;
     silence_ = have.silence;
     bytesPerSecond_ = have.freq * have.channels * int(SDL_AUDIO_BITSIZE(have.format) / 8);
     device_ = Device::Open;
-    SDL_PauseAudioDevice(deviceId_, 0);
+    sdl->SDL_PauseAudioDevice(deviceId_, 0);
     return true;
 }
 
 void SdlWavePlayer::stop()
 {
     if (device_ == Device::Open) {
-        SDL_LockAudioDevice(deviceId_);
+        sdl->SDL_LockAudioDevice(deviceId_);
         feeding_ = nullptr;
-        SDL_UnlockAudioDevice(deviceId_);
+        sdl->SDL_UnlockAudioDevice(deviceId_);
     }
     if (chunk_ && chunkOwned_)
         release(chunk_);
@@ -155,17 +196,17 @@ void SdlWavePlayer::stop()
 
 SdlWavePlayer::Samples* SdlWavePlayer::decode(const QByteArray& sound)
 {
-    SDL_RWops* rw = SDL_RWFromConstMem(sound.constData(), int(sound.size()));
+    SDL_RWops* rw = sdl->SDL_RWFromConstMem(sound.constData(), int(sound.size()));
     if (!rw)
         return nullptr;
     ++decodes_;
     SDL_AudioSpec spec{};
     Uint8* wav = nullptr;
     Uint32 wavLen = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavLen))
+    if (!sdl->SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavLen))
         return nullptr;
     SDL_AudioCVT cvt{};
-    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+    const int needed = sdl->SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
                                          frequency_);
     Uint8* out = nullptr;
     std::size_t outLen = 0;
@@ -173,24 +214,24 @@ SdlWavePlayer::Samples* SdlWavePlayer::decode(const QByteArray& sound)
         out = wav;
         outLen = wavLen;
         wav = nullptr;
-    } else if (needed > 0 && (cvt.buf = static_cast<Uint8*>(SDL_malloc(std::size_t(wavLen) * cvt.len_mult)))) {
-        SDL_memcpy(cvt.buf, wav, wavLen);
+    } else if (needed > 0 && (cvt.buf = static_cast<Uint8*>(sdl->SDL_malloc(std::size_t(wavLen) * cvt.len_mult)))) {
+        std::memcpy(cvt.buf, wav, wavLen);
         cvt.len = int(wavLen);
-        if (SDL_ConvertAudio(&cvt) == 0) {
+        if (sdl->SDL_ConvertAudio(&cvt) == 0) {
             outLen = std::size_t(cvt.len_cvt);
             // The conversion works in a buffer several times the samples'
             // size; a kept sound gets one of its own size.
-            out = static_cast<Uint8*>(SDL_malloc(std::max<std::size_t>(outLen, 1)));
+            out = static_cast<Uint8*>(sdl->SDL_malloc(std::max<std::size_t>(outLen, 1)));
             if (out)
-                SDL_memcpy(out, cvt.buf, outLen);
+                std::memcpy(out, cvt.buf, outLen);
         }
-        SDL_free(cvt.buf);
+        sdl->SDL_free(cvt.buf);
     }
-    SDL_FreeWAV(wav);
+    sdl->SDL_FreeWAV(wav);
     const unsigned frame = kChannels * 2;
     outLen -= outLen % frame;
     if (!out || outLen == 0) {
-        SDL_free(out);
+        sdl->SDL_free(out);
         return nullptr;
     }
     return new Samples{out, unsigned(outLen)};
@@ -217,9 +258,9 @@ bool SdlWavePlayer::isPlaying() const
 
 bool SdlWavePlayer::feeding() const
 {
-    SDL_LockAudioDevice(deviceId_);
+    sdl->SDL_LockAudioDevice(deviceId_);
     const bool on = feeding_ != nullptr;
-    SDL_UnlockAudioDevice(deviceId_);
+    sdl->SDL_UnlockAudioDevice(deviceId_);
     return on;
 }
 
@@ -253,11 +294,11 @@ bool SdlWavePlayer::playSound(const QByteArray& sound, int flags)
     if (hit != cache_.end())
         hit->lastUse = ++uses_;
     const unsigned lengthMs = unsigned((quint64(chunk_->len) * 1000) / quint64(bytesPerSecond_));
-    const unsigned start = SDL_GetTicks();
-    SDL_LockAudioDevice(deviceId_);
+    const unsigned start = sdl->SDL_GetTicks();
+    sdl->SDL_LockAudioDevice(deviceId_);
     feeding_ = chunk_;
     fed_ = 0;
-    SDL_UnlockAudioDevice(deviceId_);
+    sdl->SDL_UnlockAudioDevice(deviceId_);
     if (!(flags & SND_ASYNC))
         waitUntilEnded(start, lengthMs);
     return true;
@@ -269,16 +310,16 @@ void SdlWavePlayer::waitUntilEnded(unsigned startTicks, unsigned lengthMs)
     // they are heard one buffer later.
     const unsigned bufferMs = unsigned((quint64(kBufferFrames) * 1000) / unsigned(frequency_));
     const unsigned limit = lengthMs + 2 * bufferMs + kSyncSlackMs;
-    while (feeding() && SDL_GetTicks() - startTicks < limit)
-        SDL_Delay(kPollMs);
+    while (feeding() && sdl->SDL_GetTicks() - startTicks < limit)
+        sdl->SDL_Delay(kPollMs);
     if (feeding()) {
         // A stuck device: give up on the sound rather than block for good.
         stop();
         return;
     }
-    const unsigned elapsed = SDL_GetTicks() - startTicks;
+    const unsigned elapsed = sdl->SDL_GetTicks() - startTicks;
     if (elapsed < limit)
-        SDL_Delay(std::min(bufferMs, limit - elapsed));
+        sdl->SDL_Delay(std::min(bufferMs, limit - elapsed));
 }
 
 } // namespace sw
