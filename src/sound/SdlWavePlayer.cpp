@@ -130,8 +130,14 @@ void SdlWavePlayer::feed(void* self, unsigned char* stream, int len)
         n = std::min(unsigned(len), s->len - p->fed_);
         std::memcpy(stream, s->buf + p->fed_, n);
         p->fed_ += n;
-        if (p->fed_ >= s->len)
+        if (p->fed_ >= s->len) {
             p->feeding_ = nullptr;
+            p->trailing_ = true;
+        }
+    } else {
+        // A whole buffer of silence after the sound: the next one starts
+        // after a pause, as from a device that has played it out.
+        p->trailing_ = false;
     }
     std::memset(stream + n, p->silence_, std::size_t(len) - n);
     if (auto tap = outputTap.load(std::memory_order_relaxed))
@@ -186,6 +192,7 @@ void SdlWavePlayer::stop()
     if (device_ == Device::Open) {
         sdl->SDL_LockAudioDevice(deviceId_);
         feeding_ = nullptr;
+        trailing_ = false;
         sdl->SDL_UnlockAudioDevice(deviceId_);
     }
     if (chunk_ && chunkOwned_)
@@ -205,6 +212,10 @@ SdlWavePlayer::Samples* SdlWavePlayer::decode(const QByteArray& sound)
     Uint32 wavLen = 0;
     if (!sdl->SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavLen))
         return nullptr;
+    if (!wav || wavLen == 0) {
+        sdl->SDL_FreeWAV(wav);
+        return nullptr;
+    }
     SDL_AudioCVT cvt{};
     const int needed = sdl->SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
                                          frequency_);
@@ -259,7 +270,7 @@ bool SdlWavePlayer::isPlaying() const
 bool SdlWavePlayer::feeding() const
 {
     sdl->SDL_LockAudioDevice(deviceId_);
-    const bool on = feeding_ != nullptr;
+    const bool on = feeding_ != nullptr || trailing_;
     sdl->SDL_UnlockAudioDevice(deviceId_);
     return on;
 }
@@ -298,6 +309,7 @@ bool SdlWavePlayer::playSound(const QByteArray& sound, int flags)
     sdl->SDL_LockAudioDevice(deviceId_);
     feeding_ = chunk_;
     fed_ = 0;
+    trailing_ = false;
     sdl->SDL_UnlockAudioDevice(deviceId_);
     if (!(flags & SND_ASYNC))
         waitUntilEnded(start, lengthMs);

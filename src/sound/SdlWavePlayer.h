@@ -74,6 +74,7 @@ private:
     // The callback's part, under the device's lock.
     const Samples* feeding_ = nullptr;
     unsigned fed_ = 0;
+    bool trailing_ = false; // the sound's end handed over, no silent buffer yet
 };
 
 } // namespace sw
