@@ -8,7 +8,6 @@
 #include "sound/SdlWavePlayer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <QDir>
 #include <QList>
@@ -25,8 +24,8 @@ namespace {
 
 std::atomic<Uint64> firstSample{0};
 
-// Runs on the audio thread after mixing: notes when sound first appears.
-void postMix(void*, Uint8* stream, int len)
+// Runs on the audio thread: notes when sound first reaches the device.
+void tap(const unsigned char* stream, int len)
 {
     if (firstSample.load(std::memory_order_relaxed) != 0)
         return;
@@ -52,10 +51,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     SdlWavePlayer player;
     ResSound sound(EmbeddedResources::instance(), player, [](int ms) { SDL_Delay(Uint32(ms)); });
-    // Opens the device; the hook needs it open.
+    // Opens the device, so the first figure is no device start.
     sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("ROMAJI"), SND_ASYNC);
     sound.StopSound();
-    Mix_SetPostMix(postMix, nullptr);
+    SdlWavePlayer::setOutputTap(tap);
 
     QStringList names = QDir(QStringLiteral(":/res/WAV-TAB1")).entryList(QDir::Files);
     if (names.size() > 40)

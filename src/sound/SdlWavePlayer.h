@@ -4,13 +4,12 @@
 #include <QByteArray>
 #include <QHash>
 
-struct Mix_Chunk;
-
 namespace sw {
 
-// WavePlayer on SDL2_mixer. The audio device is opened on the first request
-// and closed by the destructor; one instance per program, used from one
-// thread. Every failure is silent: without a device nothing plays and every
+// WavePlayer on SDL's own audio: one sound at a time, fed to the device by
+// our callback (no mixer library: its decoders' libraries cost start-up).
+// The audio device is opened on the first request and closed by the
+// destructor; one instance per program, used from one thread. Every failure is silent: without a device nothing plays and every
 // call returns at once.
 //
 // Decoding a WAVE image and converting it to the device format takes about
@@ -37,9 +36,12 @@ public:
     // Images decoded so far, and the converted bytes held in the cache.
     int decodeCount() const { return decodes_; }
     qsizetype cachedBytes() const { return cachedBytes_; }
+    // Sees every buffer handed to the device, on the audio thread (benches).
+    static void setOutputTap(void (*tap)(const unsigned char* stream, int len));
 
 private:
     bool open();
+    bool feeding() const;
     void stop();
     void waitUntilEnded(unsigned startTicks, unsigned lengthMs);
 
@@ -48,19 +50,31 @@ private:
     bool sdlStarted_ = false;
     int bytesPerSecond_ = 0; // of the opened device
     int frequency_ = 0;
-    Mix_Chunk* decode(const QByteArray& sound);
+    struct Samples {
+        unsigned char* buf = nullptr;
+        unsigned len = 0; // whole frames of the device format
+    };
+    static void feed(void* self, unsigned char* stream, int len);
+    static void release(Samples* s);
+    Samples* decode(const QByteArray& sound);
     void evictFor(qsizetype bytes);
 
     struct Cached {
-        Mix_Chunk* chunk = nullptr;
+        Samples* chunk = nullptr;
         quint64 lastUse = 0;
     };
     QHash<QByteArray, Cached> cache_;
     qsizetype cachedBytes_ = 0;
     quint64 uses_ = 0;
     int decodes_ = 0;
-    Mix_Chunk* chunk_ = nullptr; // the playing sound
+    Samples* chunk_ = nullptr;   // the playing sound
     bool chunkOwned_ = false;    // too large for the cache: freed when it ends
+    unsigned deviceId_ = 0;        // SDL's device id
+    int silence_ = 0;
+    // The callback's part, under the device's lock.
+    const Samples* feeding_ = nullptr;
+    unsigned fed_ = 0;
+    bool trailing_ = false; // the sound's end handed over, no silent buffer yet
 };
 
 } // namespace sw

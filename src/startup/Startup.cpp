@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#ifndef _WIN32
+#include "startup/PackTools.h"
+#endif
+
 namespace sw {
 
 namespace {
@@ -175,7 +179,10 @@ void Startup::Run(std::vector<std::string> args, const std::string& file)
 {
     // The path as its own argument: no quote or blank in it can split it.
     args.push_back(file);
-    Step([&] { sys_.ShellWait(args, 0); });
+    Step([&] {
+        if (!runTool_ || !runTool_(args))
+            sys_.ShellWait(args, 0);
+    });
 }
 
 void Startup::Main(const std::function<void()>& loadMainWindow)
@@ -299,6 +306,11 @@ int RunMain(Dialogs& dialogs, const ResourceStore& resources,
         return bytes;
     });
     Startup startup(NativeRegistry(), system, dialogs);
+#ifndef _WIN32
+    // Our own tools, without a process of their own for each step.
+    startup.RunToolsWith(
+        [](const std::vector<std::string>& args) { return RunPackTool(NativeHiveStorage(), args).has_value(); });
+#endif
     int result = 0;
     startup.Main([&] { result = loadMainWindow(startup.flags); });
     return result;

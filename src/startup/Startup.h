@@ -28,6 +28,11 @@ public:
     void CheckSystem();
     void InstallControlPack();
 
+    // Runs a tool of the pack installation in-process when it returns true;
+    // else (and without it) the tool is started and waited for.
+    using ToolRunner = std::function<bool(const std::vector<std::string>& args)>;
+    void RunToolsWith(ToolRunner runner) { runTool_ = std::move(runner); }
+
     StartupFlags flags;
     bool ended() const { return ended_; }
 
@@ -41,6 +46,7 @@ private:
     SystemServices& sys_;
     Dialogs& dialogs_;
     std::function<void()> endProgram_;
+    ToolRunner runTool_;
     bool ended_ = false;
 };
 

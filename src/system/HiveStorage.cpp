@@ -214,13 +214,12 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
                 const bool ok = ::fchmod(fd, fileMode) == 0 && WriteAll(fd, *text) && ::fsync(fd) == 0;
                 const int err = errno;
                 ::close(fd);
+                // The hive is flushed before it replaces the old one, so a
+                // crash leaves the old hive or the new, never an empty one;
+                // the folder is not: a lost rename only means the old hive.
                 if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
                     status = ok ? StatusOfErrno(errno) : StatusOfErrno(err);
                     ::unlink(tmp.c_str());
-                } else if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                           d >= 0) {
-                    ::fsync(d);
-                    ::close(d);
                 }
             }
         }

@@ -29,7 +29,8 @@ public:
     virtual void RunAndWait(const std::vector<std::string>& args, int windowStyle,
                             const std::vector<std::string>& searchDirs) = 0;
     // Replaces the file's content as one step: on failure the old file, or
-    // none, is left. False on failure.
+    // none, is left. False on failure. Not flushed to the disk: what the
+    // start-up writes this way it writes again when it finds it missing.
     virtual bool WriteFileAtomic(const std::string& path, const std::string& bytes) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
     // UTF-8 to the platform's single-byte code page.

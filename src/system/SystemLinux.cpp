@@ -181,7 +181,6 @@ bool LinuxSystem::WriteFileAtomic(const std::string& path, const std::string& by
         ok = n > 0;
         done += ok ? std::size_t(n) : 0;
     }
-    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)

@@ -4,7 +4,6 @@
 #include "platform/SettingsStore.h"
 #include "controls/Palette.h"
 #include "platform/Platform.h"
-#include "platform/ProgramIcon.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
 
@@ -38,7 +37,6 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
-    setWindowIcon(ProgramIcon());
     SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();

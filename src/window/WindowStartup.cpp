@@ -8,15 +8,46 @@
 #include "SettingsTable.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
+#include "platform/ProgramIcon.h"
 #include "sound/Sound.h"
 
+#include <QEvent>
 #include <QLocale>
+#include <QTimer>
 
 namespace sw {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Runs then once the window's first frame is painted and shown (a second at
+// the most, should it never be painted), for what need not delay that frame.
+class AfterFirstFrame final : public QObject {
+public:
+    AfterFirstFrame(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Run(); });
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Queued: the frame reaches the screen when the paint event is done.
+        if (e->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (auto then = std::exchange(then_, nullptr)) {
+            then();
+            deleteLater();
+        }
+    }
+    std::function<void()> then_;
+};
 
 QString shortest(double v)
 {
@@ -103,10 +134,15 @@ bool WindowStartup::Load()
     s_.platform.processEvents();
     w_.update();
     w_.show();
-    if (view.speechOn()) {
-        s_.sound.StopSound();
-        s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);
-    }
+    // The icon's images and the greeting's sound wait for the first frame.
+    const bool greet = view.speechOn();
+    new AfterFirstFrame(&w_, [this, greet] {
+        w_.setWindowIcon(ProgramIcon());
+        if (greet) {
+            s_.sound.StopSound();
+            s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);
+        }
+    });
     return true;
 }
 

@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("no samples") << swtest::wave16({}, 16000, 1);
         QTest::newRow("unknown format tag") << badFormat;
         QTest::newRow("no channels") << badChannels;
-        // SDL_mixer would play this one; the platform player takes WAVE only.
+        // A mixer library would play this one; the platform player takes WAVE only.
         QByteArray voc("Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11", 26);
         voc.append("\x01\x42\x1f\x00\x83\x00", 6); // 8000 samples at 8 kHz
         for (int i = 0; i < 8000; ++i)

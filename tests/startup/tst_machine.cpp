@@ -9,6 +9,7 @@
 #include "system/RegistryFile.h"
 #include "platform/ResourceStore.h"
 #include "registry/Registry.h"
+#include "startup/PackTools.h"
 #include "startup/Startup.h"
 
 #include <QDir>
@@ -108,7 +109,8 @@ struct Machine {
     }
 
     // The flags of one start: A, M and S for those set.
-    QString Start()
+    // inProcess: the tools' code runs in the program, as in the real start.
+    QString Start(bool inProcess = false)
     {
         hives = std::make_unique<FileHiveStorage>(m.toStdString(), (data + "/silbenwerker").toStdString(),
                                                   (m + "/System32").toStdString());
@@ -121,6 +123,10 @@ struct Machine {
                 return b.empty() ? std::nullopt : std::optional<std::string>(b);
             });
         Startup st(*reg, *services, dialogs, [] {});
+        if (inProcess)
+            st.RunToolsWith([this](const std::vector<std::string>& args) {
+                return RunPackTool(*hives, args).has_value();
+            });
         st.Main([] {});
         return QString(st.flags.AdminRights ? "A" : "") + (st.flags.MachinePackFound ? "M" : "") +
                (st.flags.StartAborted ? "S" : "");
@@ -152,6 +158,8 @@ private slots:
     void modesIgnoreTheUmask_data();
     void modesIgnoreTheUmask();
     void staleTemporariesGo();
+    void inProcessToolsWriteTheSame_data();
+    void inProcessToolsWriteTheSame();
 };
 
 void MachineTest::rootTrustsNothingOthersCanWrite_data()
@@ -339,6 +347,44 @@ void MachineTest::staleTemporariesGo()
     QVERIFY(QFile::exists(w.prog + "/UniBoxVB12.ocx.Z9y8X7"));  // maybe another start's
     QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden),
              QStringList({".HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
+}
+
+void MachineTest::inProcessToolsWriteTheSame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("perUser");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("machine-wide") << "prog" << false << "A";
+    QTest::newRow("per user") << "prog" << true << "";
+    QTest::newRow("per user, quote and blank") << "a \"b" << true << "";
+    QTest::newRow("per user, line break") << "line\nbreak" << true << "S";
+}
+
+// The start with the tools' code in-process leaves every file, hive and
+// message as the started tools do, byte for byte, and needs no tool.
+void MachineTest::inProcessToolsWriteTheSame()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, perUser);
+    QFETCH(QString, flags);
+    Machine w(name);
+    if (perUser)
+        w.NoMachineFolder();
+    QCOMPARE(w.Start(), flags);
+    const int shown = w.dialogs.shown;
+    const QStringList started = Snapshot(w.tmp.path());
+    QStringList before;
+    for (const QString& line : started)
+        if (!line.startsWith(w.prog + "/reg ") && !line.startsWith(w.prog + "/regsvr32 "))
+            before << line;
+
+    for (const QString& dir : {w.m, w.data})
+        QDir(dir).removeRecursively();
+    for (const QString& f : QDir(w.prog).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(w.prog + "/" + f);
+    QCOMPARE(w.Start(true), flags);
+    QCOMPARE(w.dialogs.shown, 2 * shown);
+    QCOMPARE(Snapshot(w.tmp.path()), before);
 }
 
 QTEST_GUILESS_MAIN(MachineTest)

@@ -90,8 +90,11 @@ private slots:
         QCOMPARE(c.ckSel[11]->BackColor(), QColor(192, 192, 192));
         QCOMPARE(c.uc[1]->ForeColor(), QColor(0, 0, 127));
         QVERIFY(!WindowParts::drill(w).SelectHintShown);
-        // Nothing is spoken while hidden; the greeting comes after the window is shown.
-        QCOMPARE(fx->sound.calls, (QStringList{"stop", "play WAV-TEXT/Konnichiwa 1"}));
+        // Nothing is spoken while hidden; the greeting and the icon come
+        // after the window's first frame.
+        QCOMPARE(fx->sound.calls, QStringList());
+        QTRY_COMPARE(fx->sound.calls, (QStringList{"stop", "play WAV-TEXT/Konnichiwa 1"}));
+        QVERIFY(!w.windowIcon().isNull());
     }
 
     void captionMarker_data()
