@@ -1,0 +1,243 @@
+// The record's read queries and its reset; opening and writing are in
+// RecordStore.cpp.
+#include "RecordStore.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace sw {
+
+namespace {
+
+qint64 Median(QList<qint64>& v)
+{
+    if (v.isEmpty())
+        return 0;
+    const qsizetype mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + mid, v.end());
+    const qint64 hi = v[mid];
+    if (v.size() % 2)
+        return hi;
+    const qint64 lo = *std::max_element(v.begin(), v.begin() + mid);
+    return (lo + hi) / 2;
+}
+
+// Folds the click rows of one entry, newest or oldest question first, into
+// its stats; stops after `limit` questions (0: all).
+class StatsFold {
+public:
+    explicit StatsFold(int limit) : limit_(limit) {}
+
+    void add(int entry, qint64 drill, int question, bool right, qint64 ms)
+    {
+        if (entry != cur_.entry)
+            flush(entry);
+        if (drill != drill_ || question != question_) {
+            closeQuestion();
+            if (limit_ && cur_.questions >= limit_) {
+                full_ = true;
+            }
+            drill_ = drill;
+            question_ = question;
+            if (!full_)
+                ++cur_.questions;
+        }
+        if (full_)
+            return;
+        ++cur_.clicks;
+        if (right)
+            times_.append(ms);
+        else
+            wrongHere_ = true;
+    }
+
+    QList<EntryStats> finish()
+    {
+        flush(0);
+        return out_;
+    }
+
+private:
+    void closeQuestion()
+    {
+        if (wrongHere_)
+            ++cur_.wrong;
+        wrongHere_ = false;
+    }
+    void flush(int next)
+    {
+        closeQuestion();
+        if (cur_.entry != 0) {
+            cur_.medianMs = Median(times_);
+            out_.append(cur_);
+        }
+        cur_ = EntryStats{};
+        cur_.entry = next;
+        times_.clear();
+        drill_ = -1;
+        question_ = -1;
+        full_ = false;
+    }
+
+    int limit_;
+    EntryStats cur_;
+    QList<qint64> times_;
+    qint64 drill_ = -1;
+    int question_ = -1;
+    bool wrongHere_ = false;
+    bool full_ = false;
+    QList<EntryStats> out_;
+};
+
+} // namespace
+
+QString ScriptFilterSql(std::optional<ChartScript> script)
+{
+    if (!script)
+        return QStringLiteral("1");
+    switch (*script) {
+    case ChartScript::Hiragana: return QStringLiteral("d.romaji = 0 AND d.script = 0");
+    case ChartScript::Katakana: return QStringLiteral("d.romaji = 0 AND d.script = 1");
+    case ChartScript::Romaji: return QStringLiteral("d.romaji = 1");
+    }
+    return QStringLiteral("1");
+}
+
+std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
+{
+    if (!isOn())
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return std::nullopt;
+    return q;
+}
+
+QList<EntryStats> RecordStore::foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const
+{
+    // Descending throughout lets SQLite walk the index backwards.
+    const QString order = newestFirst ? QStringLiteral("a.entry DESC, a.drill DESC, a.question DESC")
+                                      : QStringLiteral("a.entry, a.drill, a.question");
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
+                                                       " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
+                                                       " ORDER BY %2")
+                                            .arg(ScriptFilterSql(script), order));
+    if (!q)
+        return {};
+    StatsFold fold(limit);
+    while (q->next())
+        fold.add(q->value(0).toInt(), q->value(1).toLongLong(), q->value(2).toInt(), q->value(3).toInt() != 0,
+                 q->value(4).toLongLong());
+    return fold.finish();
+}
+
+QList<EntryStats> RecordStore::entryStats(std::optional<ChartScript> script) const
+{
+    return foldStats(script, false, 0);
+}
+
+QHash<int, EntryStats> RecordStore::recentStats(std::optional<ChartScript> script, int lastQuestions) const
+{
+    QHash<int, EntryStats> out;
+    for (const EntryStats& s : foldStats(script, true, std::max(1, lastQuestions)))
+        out.insert(s.entry, s);
+    return out;
+}
+
+QList<Confusion> RecordStore::confusionRows(const QString& sql) const
+{
+    QList<Confusion> out;
+    std::optional<QSqlQuery> q = select(sql);
+    while (q && q->next())
+        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt()});
+    return out;
+}
+
+QList<Confusion> RecordStore::confusions(std::optional<ChartScript> script) const
+{
+    return confusionRows(QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS n FROM answers a"
+                                        " JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
+                                        " GROUP BY a.entry, a.clicked ORDER BY n DESC, a.entry, a.clicked")
+                             .arg(ScriptFilterSql(script)));
+}
+
+QList<Confusion> RecordStore::topPairs(std::optional<ChartScript> script, int limit) const
+{
+    return confusionRows(
+        QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS n"
+                       " FROM answers a JOIN drills d ON d.id = a.drill"
+                       " WHERE a.right = 0 AND a.entry <> a.clicked AND %1"
+                       " GROUP BY lo, hi ORDER BY n DESC, lo, hi LIMIT %2")
+            .arg(ScriptFilterSql(script))
+            .arg(std::max(0, limit)));
+}
+
+QList<DrillRecord> RecordStore::history(std::optional<ChartScript> script) const
+{
+    QList<DrillRecord> out;
+    std::optional<QSqlQuery> found =
+        select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.script, d.tab, d.romaji, d.weak,"
+                              " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
+                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
+                   .arg(ScriptFilterSql(script)));
+    if (!found)
+        return out;
+    QSqlQuery& q = *found;
+    while (q.next()) {
+        DrillRecord r;
+        r.id = q.value(0).toLongLong();
+        r.started = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
+        r.ended = QDateTime::fromMSecsSinceEpoch(q.value(2).toLongLong());
+        r.questions = q.value(3).toInt();
+        r.script = q.value(4).toInt();
+        r.table = q.value(5).toInt();
+        r.romajiView = q.value(6).toInt() != 0;
+        r.weakMode = q.value(7).toInt() != 0;
+        r.errors = q.value(8).toInt();
+        r.percent = q.value(9).toDouble();
+        r.spanMs = q.value(10).toLongLong();
+        r.rating = q.value(11).toString();
+        out.append(r);
+    }
+    return out;
+}
+
+QList<AnswerRecord> RecordStore::answers() const
+{
+    QList<AnswerRecord> out;
+    std::optional<QSqlQuery> found =
+        select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
+                              " d.script, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
+                              " ORDER BY a.id"));
+    if (!found)
+        return out;
+    QSqlQuery& q = *found;
+    while (q.next()) {
+        AnswerRecord r;
+        r.answer.at = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());
+        r.answer.question = q.value(1).toInt();
+        r.answer.entry = q.value(2).toInt();
+        r.answer.clicked = q.value(3).toInt();
+        r.answer.right = q.value(4).toInt() != 0;
+        r.answer.ms = q.value(5).toLongLong();
+        r.drill = q.value(6).toLongLong();
+        r.script = q.value(7).toInt();
+        r.table = q.value(8).toInt();
+        r.romajiView = q.value(9).toInt() != 0;
+        out.append(r);
+    }
+    return out;
+}
+
+bool RecordStore::reset()
+{
+    if (!isOn())
+        return false;
+    drill_ = 0;
+    return exec(QStringLiteral("BEGIN IMMEDIATE;DELETE FROM answers;DELETE FROM drills;COMMIT"));
+}
+
+} // namespace sw

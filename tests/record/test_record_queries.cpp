@@ -1,0 +1,225 @@
+#include "RecordFiles.h"
+#include "RecordFixture.h"
+#include "chart/KanaChart.h"
+#include "platform/ResourceStore.h"
+#include "record/RecordCsv.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sw;
+using namespace sw::test;
+
+namespace {
+
+// RFC 4180 with ';': quoted fields, doubled quotes, CR LF records.
+QList<QStringList> ParseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u';') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Hiragana drill: entry 23 asked twice (wrong twice at first, via 34), entry 24 twice,
+// entry 34 once (wrong via 23). Katakana drill: entry 23 wrong once via 31.
+void PrepareRecord(RecordStore& s)
+{
+    Play(s, Info(0, false, 5),
+         {{1, 23, 34, 800}, {1, 23, 34, 1500}, {1, 23, 23, 3000}, {2, 24, 24, 1000}, {3, 23, 23, 2000},
+          {4, 24, 24, 1400}, {5, 34, 23, 900}, {5, 34, 34, 2600}},
+         2, 20000);
+    Play(s, Info(1, false, 2, kDay1.addDays(1)), {{1, 23, 31, 700}, {1, 23, 23, 1700}, {2, 24, 24, 1200}}, 1,
+         9000);
+}
+
+} // namespace
+
+class RecordQueriesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int n_ = 0;
+    // A fresh file name per test.
+    QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
+
+private slots:
+    void statsCountQuestionsNotClicks()
+    {
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        const QList<EntryStats> hira = s.entryStats(ChartScript::Hiragana);
+        QCOMPARE(hira.size(), 3);
+        // entry, questions, wrong, clicks, median ms to the right click
+        const QList<QList<qint64>> expected = {{23, 2, 1, 4, 2500}, {24, 2, 0, 2, 1200}, {34, 1, 1, 2, 2600}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(hira[i].entry, expected[i][0]);
+            QCOMPARE(hira[i].questions, expected[i][1]);
+            QCOMPARE(hira[i].wrong, expected[i][2]);
+            QCOMPARE(hira[i].clicks, expected[i][3]);
+            QCOMPARE(hira[i].medianMs, expected[i][4]);
+        }
+        // Every drill: entry 23 has three questions, two of them wrong.
+        const QList<EntryStats> all = s.entryStats();
+        QCOMPARE(all[0].questions, 3);
+        QCOMPARE(all[0].wrong, 2);
+        QCOMPARE(all[0].medianMs, 2000);
+        QVERIFY(s.entryStats(ChartScript::Romaji).isEmpty());
+
+        // The last question only: entry 23 was last asked in the Katakana drill.
+        const QHash<int, EntryStats> recent = s.recentStats(std::nullopt, 1);
+        QCOMPARE(recent[23].questions, 1);
+        QCOMPARE(recent[23].wrong, 1);
+        QCOMPARE(recent[23].medianMs, 1700);
+        QCOMPARE(s.recentStats(ChartScript::Hiragana, 1)[23].wrong, 0);
+        QCOMPARE(s.recentStats(ChartScript::Hiragana, 2)[23].wrong, 1);
+    }
+
+    void confusionsMostFrequentFirstAndPairsBothWays()
+    {
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        auto flat = [](const QList<Confusion>& list) {
+            QList<QList<int>> out;
+            for (const Confusion& c : list)
+                out.append({c.asked, c.clicked, c.count});
+            return out;
+        };
+        QCOMPARE(flat(s.confusions(ChartScript::Hiragana)), (QList<QList<int>>{{23, 34, 2}, {34, 23, 1}}));
+        QCOMPARE(flat(s.confusions()), (QList<QList<int>>{{23, 34, 2}, {23, 31, 1}, {34, 23, 1}}));
+        QCOMPARE(flat(s.topPairs()), (QList<QList<int>>{{23, 34, 3}, {23, 31, 1}}));
+        QCOMPARE(flat(s.topPairs(std::nullopt, 1)), (QList<QList<int>>{{23, 34, 3}}));
+        QCOMPARE(flat(s.topPairs(ChartScript::Katakana)), (QList<QList<int>>{{23, 31, 1}}));
+    }
+
+    void historyOnlyEndedDrillsOldestFirst()
+    {
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        s.drillStarted(Info(0, false, 10, kDay1.addDays(2)));  // stopped by the user: no outcome
+        const Answer a = MakeAnswer(kDay1.addDays(2), 1, 1, 1, 500);
+        s.answered(a);
+        const QList<DrillRecord> h = s.history();
+        QCOMPARE(h.size(), 2);
+        QCOMPARE(h[0].started, kDay1);
+        QCOMPARE(h[0].secondsPerAnswer(), 4.0);
+        QCOMPARE(h[1].started, kDay1.addDays(1));
+        QCOMPARE(h[1].secondsPerAnswer(), 4.5);
+        QCOMPARE(s.history(ChartScript::Katakana).size(), 1);
+        QCOMPARE(s.answers().size(), 12);
+    }
+
+    void resetForgetsAllWhileTheOtherProgramRecordsOn()
+    {
+        const QString path = freshPath();
+        RecordStore s(path);
+        PrepareRecord(s);
+        RecordStore other(path);
+        other.drillStarted(Info(0, false, 2));
+        QVERIFY(s.reset());
+        QVERIFY(s.answers().isEmpty());
+        QVERIFY(s.history().isEmpty());
+        QVERIFY(s.confusions().isEmpty());
+        // The drill the other program runs goes on without an error.
+        const Answer a = MakeAnswer(kDay1, 1, 5, 5, 300);
+        other.answered(a);
+        QVERIFY(other.isOn());
+        Play(s, Info(0, false, 1), {{1, 2, 2, 100}}, 0, 100);
+        QCOMPARE(s.history().size(), 1);
+    }
+
+    void csvFieldQuoting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "ぬ" << "ぬ";
+        QTest::newRow("separator") << "a;b" << "\"a;b\"";
+        QTest::newRow("quote") << "sag \"ja\"" << "\"sag \"\"ja\"\"\"";
+        QTest::newRow("line break") << "a\r\nb" << "\"a\r\nb\"";
+        QTest::newRow("empty") << "" << "";
+    }
+    void csvFieldQuoting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(CsvField(text), field);
+        QCOMPARE(ParseCsv(QStringLiteral("x;") + field + QStringLiteral(";y\r\n")),
+                 (QList<QStringList>{{QStringLiteral("x"), text, QStringLiteral("y")}}));
+    }
+
+    void exportsReadBack()
+    {
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+
+        const QString answersPath = dir_.filePath(QStringLiteral("answers.csv"));
+        QVERIFY(ExportAnswersCsv(s, chart, answersPath));
+        const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadAll(answersPath)));
+        const QList<AnswerRecord> answers = s.answers();
+        QCOMPARE(rows.size(), answers.size() + 1);
+        QCOMPARE(rows[0].first(), QStringLiteral("Zeit"));
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const QStringList& r = rows[i + 1];
+            const Answer& a = answers[i].answer;
+            QCOMPARE(r.size(), rows[0].size());
+            QCOMPARE(QDateTime::fromString(r[0], Qt::ISODateWithMs), a.at);
+            QCOMPARE(r[2].toInt(), a.question);
+            QCOMPARE(r[3].toInt(), a.entry);
+            QCOMPARE(r[5].toInt(), a.clicked);
+            QCOMPARE(r[7] == QLatin1String("1"), a.right);
+            QCOMPARE(r[8].toLongLong(), a.ms);
+        }
+        // The kana texts as the cells showed them: hiragana, then katakana.
+        QCOMPARE(rows[1][4], chart.hira(22));
+        QCOMPARE(rows[1][6], chart.hira(33));
+        QCOMPARE(rows[9][4], chart.kata(22));
+        QCOMPARE(rows[9][6], chart.kata(30));
+        QCOMPARE(rows[9][9], QStringLiteral("Katakana"));
+
+        const QString summaryPath = dir_.filePath(QStringLiteral("summary.csv"));
+        QVERIFY(ExportSummaryCsv(s, chart, ChartScript::Hiragana, summaryPath));
+        const QList<QStringList> sum = ParseCsv(QString::fromUtf8(ReadAll(summaryPath)));
+        QCOMPARE(sum.size(), 4);
+        QCOMPARE(sum[1], (QStringList{QStringLiteral("23"), chart.hira(22), chart.kata(22), chart.roma(22),
+                                      QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50.0"),
+                                      QStringLiteral("4"), QStringLiteral("2500")}));
+
+        // A folder that is not there: no file, false.
+        QVERIFY(!ExportSummaryCsv(s, chart, std::nullopt, dir_.filePath(QStringLiteral("nope/x.csv"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordQueriesTest)
+#include "test_record_queries.moc"
