@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "system/PosixFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,28 +45,12 @@ QByteArray readSettingsFile(const QString& file)
     return f.read(kMaxRead);
 }
 
-// Owned by root and, where the file goes, writable by nobody else. Above
-// that a folder others can write is safe only when it is sticky.
+// The folder as it really is: the trust rule of the machine folders, applied
+// to the resolved path, so a link to a root-owned folder stays allowed.
 bool rootOnlyFolder(const QByteArray& dir)
 {
     char real[PATH_MAX];
-    if (!::realpath(dir.constData(), real))
-        return false;
-    const QByteArray target(real);
-    QByteArrayList folders{"/"};
-    QByteArray walk;
-    for (const QByteArray& part : target.split('/'))
-        if (!part.isEmpty())
-            folders << (walk += '/' + part);
-    for (const QByteArray& folder : folders) {
-        struct stat st {};
-        if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0)
-            return false;
-        const bool othersWrite = st.st_mode & (S_IWGRP | S_IWOTH);
-        if (othersWrite && (folder == target || !(st.st_mode & S_ISVTX)))
-            return false;
-    }
-    return true;
+    return ::realpath(dir.constData(), real) && TrustedFolder(real);
 }
 
 } // namespace

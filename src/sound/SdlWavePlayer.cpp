@@ -207,17 +207,17 @@ SdlWavePlayer::Samples* SdlWavePlayer::decode(const QByteArray& sound)
     if (!rw)
         return nullptr;
     ++decodes_;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* wav = nullptr;
     Uint32 wavLen = 0;
-    if (!sdl->SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavLen))
+    if (!sdl->SDL_LoadWAV_RW(rw, 1, &format, &wav, &wavLen))
         return nullptr;
     if (!wav || wavLen == 0) {
         sdl->SDL_FreeWAV(wav);
         return nullptr;
     }
     SDL_AudioCVT cvt{};
-    const int needed = sdl->SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+    const int needed = sdl->SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, kChannels,
                                          frequency_);
     Uint8* out = nullptr;
     std::size_t outLen = 0;
