@@ -1,3 +1,4 @@
+#include "controls/FontMap.h"
 #include "drill/Random.h"
 #include "lernstand/LernstandWindow.h"
 #include "platform/QtPlatform.h"
@@ -90,6 +91,9 @@ int main(int argc, char** argv)
         for (const auto& [type, text] : std::as_const(heldMessages))
             qtHandler(type, QMessageLogContext(), text);
     heldMessages.clear();
+    // Started once the application object stands: begun before it, the two
+    // slowed each other down.
+    sw::FontMap::ConfigLoader fontConfig;
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));
@@ -102,8 +106,10 @@ int main(int argc, char** argv)
 
     sw::QtDialogs dialogs;
     // The record window needs neither the window's checks nor its sound.
-    if (lernstand)
+    if (lernstand) {
+        fontConfig.wait();
         return sw::RunLernstand(dialogs, sw::EmbeddedResources::instance());
+    }
 
     sw::QtPlatform platform;
     sw::SdlWavePlayer player;
@@ -114,6 +120,7 @@ int main(int argc, char** argv)
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
+        fontConfig.wait();
         sw::StartupFlags windowFlags = flags;
         windowFlags.WeakMode = schwaechen;
         sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <fontconfig/fontconfig.h>
+
 namespace sw::FontMap {
 
 namespace {
@@ -91,6 +93,14 @@ QString displayText(const QString& faceName, const QString& text)
             out += c;
     }
     return out;
+}
+
+ConfigLoader::ConfigLoader() : thread_([] { FcInit(); }) {}
+
+void ConfigLoader::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace sw::FontMap

@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QString>
 
+#include <thread>
+
 namespace sw {
 
 // Maps the Windows font names the program asks for onto installed fonts of
@@ -26,6 +28,20 @@ bool isSymbolFont(const QString& faceName);
 // symbol they show (Wingdings "ü" check mark, "û" cross; Marlett "r" close,
 // "0" minimize). Other text is returned unchanged.
 QString displayText(const QString& faceName, const QString& text);
+
+// fontconfig reads its configuration (dozens of XML files) and its caches
+// when first asked; this does it on a thread of its own, so that the work
+// overlaps the start-up checks instead of delaying the window. Fonts are
+// used after wait() (or the end of its life), which the first window waits
+// for; a font asked for earlier still works, fontconfig makes sure of that.
+class ConfigLoader {
+public:
+    ConfigLoader();
+    void wait();
+
+private:
+    std::jthread thread_;
+};
 
 } // namespace FontMap
 } // namespace sw
