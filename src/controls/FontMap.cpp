@@ -95,7 +95,51 @@ QString displayText(const QString& faceName, const QString& text)
     return out;
 }
 
-ConfigLoader::ConfigLoader() : thread_([] { FcInit(); }) {}
+bool UseOwnFontSet()
+{
+    QStringList families = {kJapaneseFallback, kSymbolFallback};
+    for (const QString& f : table())
+        if (!families.contains(f))
+            families << f;
+    QString rules = QStringLiteral("<?xml version=\"1.0\"?><fontconfig><selectfont><acceptfont>");
+    for (const QString& f : families)
+        rules += QStringLiteral("<pattern><patelt name=\"family\"><string>%1</string></patelt></pattern>")
+                     .arg(f.toHtmlEscaped());
+    rules += QStringLiteral("</acceptfont><rejectfont><pattern/></rejectfont></selectfont></fontconfig>");
+
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return false;
+    const QByteArray xml = rules.toUtf8();
+    bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue) &&
+              FcConfigBuildFonts(config);
+    // Tahoma comes from fonts-wine as an application font later; every
+    // other family must be there, else fontconfig keeps all fonts.
+    for (const QString& f : families) {
+        if (!ok || f == QLatin1String("Tahoma"))
+            continue;
+        const QByteArray name = f.toUtf8();
+        FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* found = FcFontList(config, pattern, objects);
+        ok = found && found->nfont > 0;
+        if (found)
+            FcFontSetDestroy(found);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    ok = ok && FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration holds its own reference
+    return ok;
+}
+
+ConfigLoader::ConfigLoader()
+    : thread_([] {
+          if (!UseOwnFontSet())
+              FcInit();
+      })
+{
+}
 
 void ConfigLoader::wait()
 {

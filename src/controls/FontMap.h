@@ -29,11 +29,21 @@ bool isSymbolFont(const QString& faceName);
 // "0" minimize). Other text is returned unchanged.
 QString displayText(const QString& faceName, const QString& text);
 
+// Makes fontconfig's current configuration the system's and the user's
+// (their rules for hinting, antialiasing and aliases included) with only the
+// fonts of the families the program draws with: every font match and
+// fallback sort then goes over a handful of fonts instead of all installed
+// ones, which made up most of the fonts' share of the start. False, and the
+// configuration left as it was, when one of the families is not installed,
+// so that fontconfig can substitute from all fonts.
+bool UseOwnFontSet();
+
 // fontconfig reads its configuration (dozens of XML files) and its caches
 // when first asked; this does it on a thread of its own, so that the work
 // overlaps the start-up checks instead of delaying the window. Fonts are
 // used after wait() (or the end of its life), which the first window waits
 // for; a font asked for earlier still works, fontconfig makes sure of that.
+// The loader uses UseOwnFontSet, else the whole system configuration.
 class ConfigLoader {
 public:
     ConfigLoader();
