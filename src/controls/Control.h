@@ -76,6 +76,17 @@ public:
         fontBold_ = bold;
         applyFont();
     }
+    // Name, size and weight at once: the font is made (and an auto-sized
+    // control measured) once instead of after each of the three.
+    void setFontFace(const QString& name, double points, bool bold)
+    {
+        if (name == fontName_ && points == fontSize_ && bold == fontBold_)
+            return;
+        fontName_ = name;
+        fontSize_ = points;
+        fontBold_ = bold;
+        applyFont();
+    }
 
     QString ToolTipText() const { return this->toolTip(); }
     void setToolTipText(const QString& tip) { this->setToolTip(tip); }

@@ -17,17 +17,16 @@ void CharPanel::SetChar(const QString& Text, bool romajiView, const QString& kan
     const auto len = Text.size();
     if (romajiView) {
         ChrOffsetY = 10;
-        l->setFontName(kanaFontName);
+        double size = l->FontSize();
         if (len == 1)
-            l->setFontSize(128);
+            size = 128;
         else if (len == 2)
-            l->setFontSize(96);
+            size = 96;
+        l->setFontFace(kanaFontName, size, l->FontBold());
     } else {
         ChrOffsetY = -10;
-        l->setFontName(kRomajiFont);
         static constexpr int sizes[] = {0, 128, 112, 96, 80, 72, 56};
-        if (len >= 1 && len <= 6)
-            l->setFontSize(sizes[len]);
+        l->setFontFace(kRomajiFont, len >= 1 && len <= 6 ? sizes[len] : l->FontSize(), l->FontBold());
     }
     l->setVisible(true);
     l->setCaption(Text);

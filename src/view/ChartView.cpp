@@ -78,10 +78,8 @@ void ChartView::fill(Fill mode)
             cell->setCaption(QString());
             continue;
         }
-        cell->setFontName(name);
         cell->setEnabled(true);
-        cell->setFontSize(size);
-        cell->setFontBold(bold);
+        cell->setFontFace(name, size, bold);
         cell->setCaption(text);
     }
     SetSel();

@@ -19,9 +19,7 @@ T* place(QWidget* parent, int left, int top, int width, int height, Args&&... ar
 
 void style(auto* c, const QString& font, double size, bool bold, const QColor& fore, const QColor& back)
 {
-    c->setFontName(font);
-    c->setFontSize(size);
-    c->setFontBold(bold);
+    c->setFontFace(font, size, bold);
     c->setForeColor(fore);
     c->setBackColor(back);
 }
@@ -158,8 +156,7 @@ Form::Form(QWidget* window)
             UniButton* cell = place<UniButton>(vowel ? vowels : block, vowel ? vowelX[col - 1] : blockX[col - 6], y,
                                                vowel ? 1110 : 1215, height);
             chart.uc[EntryAt(r, col)] = cell;
-            cell->setFontName(QStringLiteral("Tahoma"));
-            cell->setFontSize(20.25);
+            cell->setFontFace(QStringLiteral("Tahoma"), 20.25, false);
         }
         CheckBox* rowSwitch = place<CheckBox>(vowels, 120, y, 495, height, CheckBox::Style::Graphical);
         rowSwitch->setToolTipText(r == 0 ? QStringLiteral(" Spalte de-/aktivieren ") : QStringLiteral(" Zeile de-/aktivieren "));
@@ -174,8 +171,7 @@ Form::Form(QWidget* window)
         CheckBox* s = chart.ckSel[i];
         if (i >= 34)
             s->setToolTipText(QStringLiteral(" Block de-/aktivieren "));
-        s->setFontName(QStringLiteral("Wingdings"));
-        s->setFontSize(20.25);
+        s->setFontFace(QStringLiteral("Wingdings"), 20.25, false);
         s->setCaption(QString(QChar(0xFC)));
         s->setValue(1);  // on in the design; no handler is connected yet
     }
@@ -188,9 +184,7 @@ Form::Form(QWidget* window)
     cMin->setCaption(QStringLiteral("0"));
     cMin->setBackColor(kChromeButtonBack);
     pCap = place<PictureBox>(window, 0, 7890, 315, 1155);
-    pCap->setFontName(QStringLiteral("Tahoma"));
-    pCap->setFontSize(9);
-    pCap->setFontBold(true);
+    pCap->setFontFace(QStringLiteral("Tahoma"), 9, true);
     // The system's colours of an active title bar.
     pCap->setBackColor(window->palette().color(QPalette::Active, QPalette::Highlight));
     pCap->setForeColor(window->palette().color(QPalette::Active, QPalette::HighlightedText));
