@@ -141,7 +141,21 @@ QString IniSettingsStore::GetSetting(const QString& section, const QString& key,
     const QVariant v = values_.value(p);
     if (!v.isValid())
         return defaultText;
-    // A value that is a list or other non-text reads as its text form, or the default.
+    // A line with commas is a list to Qt: it reads as its items joined as the
+    // file shows them. Qt gives the same items back as a string list or as a
+    // variant list, depending on how they were written ("@x" or "@@x"), so
+    // both read alike, also after a save. A list holding something other
+    // than text, and any other non-text value, reads as the default.
+    const int type = v.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+        QStringList items;
+        for (const QVariant& item : v.toList()) {
+            if (item.metaType().id() != QMetaType::QString)
+                return defaultText;
+            items << item.toString();
+        }
+        return items.join(QStringLiteral(", "));
+    }
     if (v.canConvert<QString>())
         return v.toString();
     return defaultText;

@@ -76,6 +76,11 @@ void SettingsFilesTest::foreignFile_data()
                                         << QByteArray("%00");
     QTest::newRow("UTF-16 BE with BOM") << utf16(text, QStringConverter::Utf16BE) << "12" << "34"
                                         << QByteArray("%00");
+    // Qt reads "@x,2" as a variant list and writes it back as "@@x", 2,
+    // which it reads as a string list: both read as the same text.
+    QTest::newRow("comma lists, one with an item like a Qt type")
+        << QByteArray("[Silbenwerker]\nWin.Left=@x,2\nWin.Top=10, 20\n") << "@x, 2" << "10, 20"
+        << QByteArray("@Invalid");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
