@@ -55,27 +55,9 @@ public:
     QString FontName() const { return fontName_; }
     double FontSize() const { return fontSize_; }
     bool FontBold() const { return fontBold_; }
-    void setFontName(const QString& name)
-    {
-        if (name == fontName_)
-            return;
-        fontName_ = name;
-        applyFont();
-    }
-    void setFontSize(double points)
-    {
-        if (points == fontSize_)
-            return;
-        fontSize_ = points;
-        applyFont();
-    }
-    void setFontBold(bool bold)
-    {
-        if (bold == fontBold_)
-            return;
-        fontBold_ = bold;
-        applyFont();
-    }
+    void setFontName(const QString& name) { setFontFace(name, fontSize_, fontBold_); }
+    void setFontSize(double points) { setFontFace(fontName_, points, fontBold_); }
+    void setFontBold(bool bold) { setFontFace(fontName_, fontSize_, bold); }
     // Name, size and weight at once: the font is made (and an auto-sized
     // control measured) once instead of after each of the three.
     void setFontFace(const QString& name, double points, bool bold)

@@ -115,19 +115,19 @@ bool UseOwnFontSet()
               FcConfigBuildFonts(config);
     // Tahoma comes from fonts-wine as an application font later; every
     // other family must be there, else fontconfig keeps all fonts.
-    for (const QString& f : families) {
-        if (!ok || f == QLatin1String("Tahoma"))
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    for (qsizetype i = 0; ok && i < families.size(); ++i) {
+        if (families[i] == QLatin1String("Tahoma"))
             continue;
-        const QByteArray name = f.toUtf8();
+        const QByteArray name = families[i].toUtf8();
         FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), nullptr);
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
         FcFontSet* found = FcFontList(config, pattern, objects);
         ok = found && found->nfont > 0;
         if (found)
             FcFontSetDestroy(found);
-        FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
     }
+    FcObjectSetDestroy(objects);
     ok = ok && FcConfigSetCurrent(config);
     FcConfigDestroy(config);  // the current configuration holds its own reference
     return ok;
