@@ -19,6 +19,17 @@ bool HiveRegistry::Resolve(RegKey key, Handle* out) const
     return true;
 }
 
+long HiveRegistry::ResolveSubKey(RegKey key, const std::string& subKey, Handle* h,
+                                 std::vector<std::string>* parts) const
+{
+    if (!Resolve(key, h))
+        return kRegInvalidHandle;
+    if (!subKey.empty() && subKey[0] == '\\')
+        return kRegBadPathname;
+    *parts = SplitKeyPath(subKey);
+    return kRegOk;
+}
+
 RegKey HiveRegistry::NewHandle(Handle h)
 {
     const RegKey k = next_++;
@@ -31,11 +42,9 @@ long HiveRegistry::OpenKey(RegKey key, const std::string& subKey, RegKey* result
     if (!result)
         return kRegInvalidParameter;
     Handle h;
-    if (!Resolve(key, &h))
-        return kRegInvalidHandle;
-    if (!subKey.empty() && subKey[0] == '\\')
-        return kRegBadPathname;
-    const auto parts = SplitKeyPath(subKey);
+    std::vector<std::string> parts;
+    if (const long status = ResolveSubKey(key, subKey, &h, &parts); status != kRegOk)
+        return status;
     if (parts.empty()) {
         *result = key;
         return kRegOk;
@@ -52,11 +61,9 @@ long HiveRegistry::CreateKey(RegKey key, const std::string& subKey, RegKey* resu
     if (!result || !Storable(subKey))
         return kRegInvalidParameter;
     Handle h;
-    if (!Resolve(key, &h))
-        return kRegInvalidHandle;
-    if (!subKey.empty() && subKey[0] == '\\')
-        return kRegBadPathname;
-    const auto parts = SplitKeyPath(subKey);
+    std::vector<std::string> parts;
+    if (const long status = ResolveSubKey(key, subKey, &h, &parts); status != kRegOk)
+        return status;
     if (parts.empty()) {
         *result = key;
         return kRegOk;

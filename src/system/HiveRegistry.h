@@ -25,6 +25,8 @@ private:
         std::vector<std::string> path;
     };
     bool Resolve(RegKey key, Handle* out) const;
+    // The handle of key and the names of subKey below it (kRegOk), or why not.
+    long ResolveSubKey(RegKey key, const std::string& subKey, Handle* h, std::vector<std::string>* parts) const;
     RegKey NewHandle(Handle h);
     HiveStorage& storage_;
     std::map<RegKey, Handle> handles_;
