@@ -18,18 +18,13 @@ for f in "$WATCH" "$OLD/src/app/silbenwerker" "$NEW/src/app/silbenwerker"; do
 done
 WORK=$(mktemp -d)
 source "$HERE/../../tests/realwindow/xvfb_lib.sh"
+source "$HERE/watch_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 start_xvfb 1280x1024
 
 start() {
-    local dir=$WORK/fresh
-    rm -rf "$dir"
-    mkdir -p "$dir/config" "$dir/data" "$dir/run" "$dir/machine"
-    chmod 700 "$dir/run"
-    env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$dir" \
-        XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
-        SILBENWERKER_MACHINE_DIR="$dir/machine" SDL_AUDIODRIVER=dummy \
-        "$WATCH" -- "$1/src/app/silbenwerker" 2>/dev/null </dev/null
+    rm -rf "$WORK/fresh"
+    watched_start "$WORK/fresh" "$WATCH" -- "$1/src/app/silbenwerker"
 }
 
 start "$OLD" >/dev/null || true
@@ -41,7 +36,6 @@ for ((r = 0; r < PAIRS; r++)); do
     echo "$o $n" >> "$WORK/pairs"
 done
 
-median() { sort -g | awk '{a[NR]=$1} END{if (NR) print a[int((NR+1)/2)]; else print "nan"}'; }
 c() { awk "{print $1}" "$WORK/pairs" | median; }
 printf '%-6s %5s %10s %11s %14s\n' build pairs "mapped ms" "painted ms" "peak RSS kB"
 printf '%-6s %5s %10s %11s %14s\n' old "$(wc -l < "$WORK/pairs")" "$(c '$1')" "$(c '$2')" "$(c '$3')"

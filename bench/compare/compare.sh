@@ -23,6 +23,7 @@ done
 
 WORK=$(mktemp -d)
 source "$HERE/../../tests/realwindow/xvfb_lib.sh"
+source "$HERE/watch_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 start_xvfb 1280x1024
 
@@ -37,14 +38,8 @@ fi
 
 # start PROG DIR: one watched start with DIR as its home; prints the figures.
 start() {
-    local prog=$1 dir=$2
-    mkdir -p "$dir/config" "$dir/data" "$dir/run" "$dir/machine"
-    chmod 700 "$dir/run"
     # shellcheck disable=SC2086
-    env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 HOME="$dir" \
-        XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
-        SILBENWERKER_MACHINE_DIR="$dir/machine" SDL_AUDIODRIVER=dummy \
-        "$WATCH" ${opts[$prog]} -- "${cmd[$prog]}" 2>/dev/null </dev/null
+    watched_start "$2" "$WATCH" ${opts[$1]} -- "${cmd[$1]}"
 }
 
 # Warm-up; its folders become the warm ones of the second series.
@@ -67,7 +62,6 @@ for series in first second; do
     done
 done
 
-median() { sort -n | awk '{a[NR]=$1} END{if (NR) print a[int((NR+1)/2)]; else print "nan"}'; }
 col() { awk -v c="$2" '{print $c}' "$1" | median; }
 
 printf '%-7s %-13s %5s %10s %11s %14s\n' start program runs "mapped ms" "painted ms" "peak RSS kB"
