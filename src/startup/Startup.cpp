@@ -162,8 +162,15 @@ void Startup::End()
         endProgram_();
 }
 
+void Startup::Settle()
+{
+    if (settle_)
+        Step(settle_);
+}
+
 void Startup::Message(const std::string& text, const std::string& title)
 {
+    Settle();
     Step([&] {
         dialogs_.MsgBox(QString::fromStdString(text), QString::fromStdString(title), MsgIcon::Critical,
                         MsgButtons::Ok, MsgResult::Ok);
@@ -180,14 +187,17 @@ void Startup::Run(std::vector<std::string> args, const std::string& file)
     // The path as its own argument: no quote or blank in it can split it.
     args.push_back(file);
     Step([&] {
-        if (!runTool_ || !runTool_(args))
+        if (!runTool_ || !runTool_(args)) {
+            Settle();
             sys_.ShellWait(args, 0);
+        }
     });
 }
 
 void Startup::Main(const std::function<void()>& loadMainWindow)
 {
     CheckSystem();
+    Settle();
     if (ended_ || flags.StartAborted)
         return;
     if (loadMainWindow)
@@ -310,6 +320,9 @@ int RunMain(Dialogs& dialogs, const ResourceStore& resources,
     // Our own tools, without a process of their own for each step.
     startup.RunToolsWith(
         [](const std::vector<std::string>& args) { return RunPackTool(NativeHiveStorage(), args).has_value(); });
+    // The checks' many small registry steps are stored as one write per hive.
+    NativeHiveStorage().BeginBatch();
+    startup.BeforeWaiting([] { NativeHiveStorage().EndBatch(); });
 #endif
     int result = 0;
     startup.Main([&] { result = loadMainWindow(startup.flags); });

@@ -32,6 +32,9 @@ public:
     // else (and without it) the tool is started and waited for.
     using ToolRunner = std::function<bool(const std::vector<std::string>& args)>;
     void RunToolsWith(ToolRunner runner) { runTool_ = std::move(runner); }
+    // Called before the start-up waits on the user, a started tool or the
+    // window, so that what the checks' writes hold back is stored by then.
+    void BeforeWaiting(std::function<void()> settle) { settle_ = std::move(settle); }
 
     StartupFlags flags;
     bool ended() const { return ended_; }
@@ -41,12 +44,14 @@ private:
     void Message(const std::string& text, const std::string& title);
     bool Present(const std::string& path);
     void Run(std::vector<std::string> args, const std::string& file);
+    void Settle();
 
     RegistryApi& reg_;
     SystemServices& sys_;
     Dialogs& dialogs_;
     std::function<void()> endProgram_;
     ToolRunner runTool_;
+    std::function<void()> settle_;
     bool ended_ = false;
 };
 

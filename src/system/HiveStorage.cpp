@@ -123,13 +123,25 @@ std::string FileHiveStorage::FileOf(HiveId hive) const
 }
 
 #ifndef _WIN32
+FileHiveStorage::~FileHiveStorage()
+{
+    EndBatch();
+}
+
+std::optional<std::string> FileHiveStorage::ReadHive(HiveId hive)
+{
+    if (RunningAsRoot() && !TrustedFolder(DirOf(hive)))
+        return std::nullopt;
+    return ReadFileCapped(FileOf(hive), kHiveMaxBytes);
+}
+
 std::unique_ptr<RegHiveKey> FileHiveStorage::Load(HiveId hive)
 {
+    if (auto it = held_.find(hive); it != held_.end())
+        return LoadHiveText(it->second.text, hive);
     SweepOnce(hive);
     // Files are only ever replaced whole, so a read needs no lock.
-    std::optional<std::string> data;
-    if (!RunningAsRoot() || TrustedFolder(DirOf(hive)))
-        data = ReadFileCapped(FileOf(hive), kHiveMaxBytes);
+    const std::optional<std::string> data = ReadHive(hive);
     return LoadHiveText(data ? std::string_view(*data) : std::string_view(), hive);
 }
 
@@ -152,7 +164,9 @@ void FileHiveStorage::SweepOnce(HiveId hive)
     ::close(lock);
 }
 
-long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, bool&)>& change)
+// Takes the hive's lock for a write: makes the folders, checks that they,
+// the lock and the hive file are fit to be written, and sweeps temporaries.
+long FileHiveStorage::Lock(HiveId hive, int* lock, bool* existed)
 {
     const std::string dir = DirOf(hive);
     if (dir.empty())
@@ -174,62 +188,110 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
             MakeFolder(sys, 0755);
     }
 
-    const std::string file = FileOf(hive);
     const std::string lockName = dir + "/." + HiveRootName(hive) + ".lock";
-    const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, fileMode);
-    if (lock < 0)
+    const int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, fileMode);
+    if (fd < 0)
         return errno == ELOOP ? kRegAccessDenied : StatusOfErrno(errno);
     {
         // The lock's content does not matter, but it must be a file of our own.
         struct stat st {};
-        if (::fstat(lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            ((st.st_mode & 07777) != fileMode && ::fchmod(lock, fileMode) != 0)) {
-            ::close(lock);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ((st.st_mode & 07777) != fileMode && ::fchmod(fd, fileMode) != 0)) {
+            ::close(fd);
             return kRegAccessDenied;
         }
     }
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+    struct stat st {};
+    *existed = ::lstat(FileOf(hive).c_str(), &st) == 0;
+    if (*existed && RunningAsRoot() &&
+        (!S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)))) {
+        ::close(fd);
+        return kRegAccessDenied;
+    }
+    *lock = fd;
+    return kRegOk;
+}
+
+// Writes text as the hive's new file, under its lock.
+long FileHiveStorage::Store(HiveId hive, const std::string& text, bool replacing)
+{
+    const std::string dir = DirOf(hive);
+    std::string tmp = dir + "/." + HiveRootName(hive) + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return StatusOfErrno(errno);
+    // A hive being replaced is flushed first, so a crash leaves the old hive
+    // or the new, never an empty one; the folder is not: a lost rename only
+    // means the old hive.
+    const bool ok = ::fchmod(fd, hive != HiveId::User ? 0644 : 0600) == 0 && WriteAll(fd, text) &&
+                    (!replacing || ::fsync(fd) == 0);
+    const int err = errno;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), FileOf(hive).c_str()) != 0) {
+        const long status = ok ? StatusOfErrno(errno) : StatusOfErrno(err);
+        ::unlink(tmp.c_str());
+        return status;
+    }
+    return kRegOk;
+}
+
+long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, bool&)>& change)
+{
+    auto held = held_.find(hive);
+    if (batching_ && held == held_.end()) {
+        Held h;
+        if (const long s = Lock(hive, &h.lock, &h.existed); s != kRegOk)
+            return s;
+        h.read = h.text = ReadHive(hive).value_or(std::string());
+        held = held_.emplace(hive, std::move(h)).first;
+    }
+    int lock = -1;
+    bool existed = false;
+    if (held == held_.end())
+        if (const long s = Lock(hive, &lock, &existed); s != kRegOk)
+            return s;
     long status = kRegOk;
     try {
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) == 0 && RunningAsRoot() &&
-            (!S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)))) {
-            ::close(lock);
-            return kRegAccessDenied;
-        }
         auto root = Load(hive);
         bool changed = false;
         status = change(*root, changed);
         std::optional<std::string> text;
         if (status == kRegOk && changed && !(text = SerializeHive(*root, hive, kHiveMaxBytes)))
             status = kRegOutOfMemory;
-        if (text) {
-            std::string tmp = dir + "/." + HiveRootName(hive) + ".XXXXXX";
-            const int fd = ::mkstemp(tmp.data());
-            if (fd < 0) {
-                status = StatusOfErrno(errno);
-            } else {
-                const bool ok = ::fchmod(fd, fileMode) == 0 && WriteAll(fd, *text) && ::fsync(fd) == 0;
-                const int err = errno;
-                ::close(fd);
-                // The hive is flushed before it replaces the old one, so a
-                // crash leaves the old hive or the new, never an empty one;
-                // the folder is not: a lost rename only means the old hive.
-                if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-                    status = ok ? StatusOfErrno(errno) : StatusOfErrno(err);
-                    ::unlink(tmp.c_str());
-                }
-            }
-        }
+        if (text && held != held_.end())
+            held->second.text = std::move(*text);
+        else if (text)
+            status = Store(hive, *text, existed);
     } catch (...) {
         status = kRegWriteFault;
     }
-    ::close(lock);
+    if (lock >= 0)
+        ::close(lock);
     return status;
 }
 
+void FileHiveStorage::BeginBatch()
+{
+    batching_ = true;
+}
+
+long FileHiveStorage::EndBatch()
+{
+    batching_ = false;
+    long status = kRegOk;
+    for (auto& [hive, h] : held_) {
+        // Steps that undid each other leave the file alone.
+        if (h.text != h.read)
+            if (const long s = Store(hive, h.text, h.existed); s != kRegOk && status == kRegOk)
+                status = s;
+        ::close(h.lock);
+    }
+    held_.clear();
+    return status;
+}
 std::string MachineDir()
 {
     const char* env = std::getenv("SILBENWERKER_MACHINE_DIR");

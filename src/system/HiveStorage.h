@@ -4,6 +4,7 @@
 #include "RegHive.h"
 
 #include <functional>
+#include <optional>
 
 namespace sw {
 
@@ -16,6 +17,11 @@ public:
     // kRegAccessDenied when the hive may not be written.
     virtual long Update(HiveId hive,
                         const std::function<long(RegHiveKey& root, bool& changed)>& change) = 0;
+    // Until EndBatch a storage may hold its writes in memory, each hive under
+    // its lock, and store each hive once there; reads see what is held.
+    virtual void BeginBatch() {}
+    // Stores what the batch changed and gives up its locks; the first failure.
+    virtual long EndBatch() { return kRegOk; }
 };
 
 // The hive files: HKEY_LOCAL_MACHINE.reg and HKEY_USERS.reg in the machine
@@ -23,20 +29,34 @@ public:
 // renamed over the old one, under a lock. The first write of a machine hive
 // also makes the system folder (systemDir; "" for machineDir/System32). As
 // root, a folder, lock or hive file that another user could have written or
-// linked makes the hive unwritable and its file unread.
+// linked makes the hive unwritable and its file unread. Only a file that
+// replaces a hive is flushed before its rename: a new one has nothing to lose.
 class FileHiveStorage final : public HiveStorage {
 public:
     FileHiveStorage(std::string machineDir, std::string userDir, std::string systemDir = {});
+    ~FileHiveStorage() override;
     std::unique_ptr<RegHiveKey> Load(HiveId hive) override;
     long Update(HiveId hive,
                 const std::function<long(RegHiveKey& root, bool& changed)>& change) override;
+    void BeginBatch() override;
+    long EndBatch() override;
     std::string FileOf(HiveId hive) const;
 
 private:
+    struct Held {
+        int lock = -1;
+        bool existed = false;
+        std::string read, text;  // the file as read, and as the batch left it
+    };
     std::string DirOf(HiveId hive) const;
     void SweepOnce(HiveId hive);
+    long Lock(HiveId hive, int* lock, bool* existed);
+    long Store(HiveId hive, const std::string& text, bool replacing);
+    std::optional<std::string> ReadHive(HiveId hive);
     std::string machineDir_, userDir_, systemDir_;
     bool swept_[3] = {false, false, false};
+    bool batching_ = false;
+    std::map<HiveId, Held> held_;
 };
 
 // Hives held as texts, for tests; a hive can be made read-only.

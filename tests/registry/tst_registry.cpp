@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,7 @@ private slots:
     void hiveBombs();
     void hiveInPlaceOfAFifo();
     void keysNestAtMost512Deep();
+    void batchedWrites();
 };
 
 void RegistryTest::table_data()
@@ -225,19 +228,27 @@ void RegistryTest::concurrentWriters()
 void RegistryTest::machineHiveNotWritable()
 {
     // Tests run as root, so the machine folder is made unusable as a folder.
-    QTemporaryDir dir;
-    const std::string blocker = dir.filePath("file").toStdString();
-    WriteFile(blocker, "x");
-    FileHiveStorage storage(blocker + "/machine", dir.filePath("user").toStdString());
-    HiveRegistry api(storage);
-    RegWrite(api, R"(HKLM\Software\Classes\.!Check)", "OK");
-    QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)").describe(), "Empty"s);
-    QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)", 5).describe(), "Boolean:false"s);
-    RegKey k = 0;
-    QVERIFY(api.CreateKey(kHkeyLocalMachine, "Software", &k) != kRegOk);
-    RegWrite(api, R"(HKCU\Software\X\V)", "OK");
-    QCOMPARE(RegRead(api, R"(HKCU\Software\X\V)").describe(), "Text:OK"s);
-    QCOMPARE(api.OpenHandles(), std::size_t(0));
+    // Held back in a batch or not, the write fails when it is made.
+    for (bool batch : {false, true}) {
+        QTemporaryDir dir;
+        const std::string blocker = dir.filePath("file").toStdString();
+        WriteFile(blocker, "x");
+        FileHiveStorage storage(blocker + "/machine", dir.filePath("user").toStdString());
+        HiveRegistry api(storage);
+        if (batch)
+            storage.BeginBatch();
+        RegWrite(api, R"(HKLM\Software\Classes\.!Check)", "OK");
+        QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)").describe(), "Empty"s);
+        QCOMPARE(RegRead(api, R"(HKLM\Software\Classes\.!Check)", 5).describe(), "Boolean:false"s);
+        RegKey k = 0;
+        QVERIFY(api.CreateKey(kHkeyLocalMachine, "Software", &k) != kRegOk);
+        RegWrite(api, R"(HKCU\Software\X\V)", "OK");
+        QCOMPARE(RegRead(api, R"(HKCU\Software\X\V)").describe(), "Text:OK"s);
+        QCOMPARE(api.OpenHandles(), std::size_t(0));
+        QCOMPARE(storage.EndBatch(), kRegOk);
+        HiveRegistry after(storage);
+        QCOMPARE(RegRead(after, R"(HKCU\Software\X\V)").describe(), "Text:OK"s);
+    }
 }
 
 void RegistryTest::import_data()
@@ -407,6 +418,49 @@ void RegistryTest::keysNestAtMost512Deep()
     RegWrite(h.api, "HKCU\\" + deep + "\\v", "x");
     QCOMPARE(RegRead(h.api, "HKCU\\" + deep + "\\v").describe(), "Text:x"s);
     QCOMPARE(h.api.OpenHandles(), std::size_t(0));
+}
+
+// A batch keeps its writes under the hive's lock and stores each hive once
+// at its end; steps that undo each other leave the file as it was.
+void RegistryTest::batchedWrites()
+{
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\A\Old)", "1");
+    const std::string user = h.storage.FileOf(HiveId::User);
+    const std::string machine = h.storage.FileOf(HiveId::Machine);
+    const std::string before = ReadFile(user);
+    struct stat st0 {};
+    QCOMPARE(::stat(user.c_str(), &st0), 0);
+
+    h.storage.BeginBatch();
+    RegWrite(h.api, R"(HKLM\Software\Classes\.!Check)", "OK");
+    RegWrite(h.api, R"(HKLM\Software\B\V)", "machine");
+    RegWrite(h.api, R"(HKCU\Software\A\New)", "2");
+    QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\New)", kRegDeleteValue).describe(), "Boolean:true"s);
+    QCOMPARE(RegRead(h.api, R"(HKLM\Software\B\V)").describe(), "Text:machine"s);
+    QVERIFY(!QFile::exists(QString::fromStdString(machine)));
+    // Another program sees nothing of it and would wait for the lock.
+    FileHiveStorage other(h.machine, h.user);
+    HiveRegistry otherApi(other);
+    QVERIFY(RegRead(otherApi, R"(HKLM\Software\B\V)").isEmpty());
+    const int lock = ::open((h.machine + "/.HKEY_LOCAL_MACHINE.lock").c_str(), O_RDWR | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), -1);
+
+    QCOMPARE(h.storage.EndBatch(), kRegOk);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
+    QCOMPARE(RegRead(otherApi, R"(HKLM\Software\B\V)").describe(), "Text:machine"s);
+    QCOMPARE(RegRead(otherApi, R"(HKLM\Software\Classes\.!Check)").describe(), "Text:OK"s);
+    struct stat st1 {};
+    QCOMPARE(::stat(user.c_str(), &st1), 0);
+    QCOMPARE(st1.st_ino, st0.st_ino);
+    QCOMPARE(ReadFile(user), before);
+    const QStringList files = QDir(QString::fromStdString(h.machine)).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList({".HKEY_LOCAL_MACHINE.lock", "HKEY_LOCAL_MACHINE.reg"}));
+    // After the batch each write is stored at once again.
+    RegWrite(h.api, R"(HKCU\Software\A\Later)", "3");
+    QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Later)").describe(), "Text:3"s);
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)

@@ -30,9 +30,12 @@ struct Shown {
 class FakeDialogs final : public Dialogs {
 public:
     std::vector<Shown> shown;
+    std::string* order = nullptr;
     MsgResult MsgBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                      MsgResult) override
     {
+        if (order)
+            *order += 'b';
         shown.push_back({text, title, icon, buttons});
         return MsgResult::Ok;
     }
@@ -54,11 +57,17 @@ struct World {
     int ended = 0;
     bool windowLoaded = false;
     std::vector<std::string> importedWhilePresent;
+    // s: held writes settled, r: a tool run, b: a message box, w: the window.
+    std::string order;
 
     World()
     {
         sys.env = {{"WINDIR", R"(C:\WINDOWS)"}, {"OS", "Windows_NT"}};
-        sys.onRun = [this](const std::vector<std::string>& args) { Tool(args); };
+        sys.onRun = [this](const std::vector<std::string>& args) {
+            order += 'r';
+            Tool(args);
+        };
+        dialogs.order = &order;
     }
 
     // What RegSvr32.exe and REG.EXE would do.
@@ -281,8 +290,16 @@ void StartupTest::install()
         w.sys.readOnlyDirs.insert(D);
 
     Startup st(w.reg, w.services, w.dialogs, [&] { ++w.ended; });
-    st.Main([&] { w.windowLoaded = true; });
+    st.BeforeWaiting([&] { w.order += 's'; });
+    st.Main([&] {
+        w.order += 'w';
+        w.windowLoaded = true;
+    });
 
+    // Nothing waits on a tool, the user or the window with writes held back.
+    for (std::size_t i = 0; i < w.order.size(); ++i)
+        if (w.order[i] != 's')
+            QVERIFY2(i > 0 && w.order[i - 1] == 's', w.order.c_str());
     QCOMPARE(QString(st.flags.AdminRights ? "A" : "") + (st.flags.MachinePackFound ? "M" : "") +
                  (st.flags.StartAborted ? "S" : ""),
              flags);
