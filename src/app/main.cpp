@@ -81,6 +81,9 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     args.push_back(nullptr);
     std::vector<char*> firstArgs = args;
+    // fontconfig reads its configuration meanwhile: the start-up checks are
+    // too short now to hide it after the application object.
+    sw::FontMap::ConfigLoader fontConfig;
     std::optional<QApplication> app;
     qtHandler = qInstallMessageHandler(holdMessage);
     app.emplace(argc, firstArgs.data());
@@ -91,9 +94,6 @@ int main(int argc, char** argv)
         for (const auto& [type, text] : std::as_const(heldMessages))
             qtHandler(type, QMessageLogContext(), text);
     heldMessages.clear();
-    // Started once the application object stands: begun before it, the two
-    // slowed each other down.
-    sw::FontMap::ConfigLoader fontConfig;
     QApplication::setApplicationName(QStringLiteral("Silbenwerker"));
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.quillmere.Silbenwerker"));
