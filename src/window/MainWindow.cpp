@@ -19,6 +19,11 @@ FontsRegistered::FontsRegistered()
     FontMap::registerFonts();
 }
 
+MainWindow::WindowFont::WindowFont(QWidget* w)
+{
+    w->setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
+}
+
 MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags)
     : QWidget(nullptr),
       s_(services),
@@ -36,7 +41,6 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
     pal.setColor(QPalette::Window, colours::kWindowBack);
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();
