@@ -138,11 +138,18 @@ std::optional<std::string> FileHiveStorage::ReadHive(HiveId hive)
 std::unique_ptr<RegHiveKey> FileHiveStorage::Load(HiveId hive)
 {
     if (auto it = held_.find(hive); it != held_.end())
-        return LoadHiveText(it->second.text, hive);
+        return CopyHive(*it->second.tree);
+    if (auto it = read_.find(hive); it != read_.end())
+        return CopyHive(*it->second);
     SweepOnce(hive);
     // Files are only ever replaced whole, so a read needs no lock.
     const std::optional<std::string> data = ReadHive(hive);
-    return LoadHiveText(data ? std::string_view(*data) : std::string_view(), hive);
+    auto root = LoadHiveText(data ? std::string_view(*data) : std::string_view(), hive);
+    if (!batching_)
+        return root;
+    auto copy = CopyHive(*root);
+    read_[hive] = std::move(root);
+    return copy;
 }
 
 // A writer killed between its temporary file and the rename leaves that file
@@ -245,7 +252,10 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
         Held h;
         if (const long s = Lock(hive, &h.lock, &h.existed); s != kRegOk)
             return s;
+        // Read again under the lock: what the batch read before may be old.
+        read_.erase(hive);
         h.read = h.text = ReadHive(hive).value_or(std::string());
+        h.tree = LoadHiveText(h.text, hive);
         held = held_.emplace(hive, std::move(h)).first;
     }
     int lock = -1;
@@ -261,9 +271,10 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
         std::optional<std::string> text;
         if (status == kRegOk && changed && !(text = SerializeHive(*root, hive, kHiveMaxBytes)))
             status = kRegOutOfMemory;
-        if (text && held != held_.end())
+        if (text && held != held_.end()) {
             held->second.text = std::move(*text);
-        else if (text)
+            held->second.tree = std::move(root);
+        } else if (text)
             status = Store(hive, *text, existed);
     } catch (...) {
         status = kRegWriteFault;
@@ -290,6 +301,7 @@ long FileHiveStorage::EndBatch()
         ::close(h.lock);
     }
     held_.clear();
+    read_.clear();
     return status;
 }
 std::string MachineDir()

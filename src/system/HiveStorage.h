@@ -47,6 +47,7 @@ private:
         int lock = -1;
         bool existed = false;
         std::string read, text;  // the file as read, and as the batch left it
+        std::unique_ptr<RegHiveKey> tree;  // text, parsed
     };
     std::string DirOf(HiveId hive) const;
     void SweepOnce(HiveId hive);
@@ -57,6 +58,8 @@ private:
     bool swept_[3] = {false, false, false};
     bool batching_ = false;
     std::map<HiveId, Held> held_;
+    // Hives read during a batch without being written, parsed once.
+    std::map<HiveId, std::unique_ptr<RegHiveKey>> read_;
 };
 
 // Hives held as texts, for tests; a hive can be made read-only.

@@ -45,6 +45,24 @@ RegHiveKey::~RegHiveKey()
     }
 }
 
+std::unique_ptr<RegHiveKey> CopyHive(const RegHiveKey& from)
+{
+    auto root = std::make_unique<RegHiveKey>();
+    std::vector<std::pair<const RegHiveKey*, RegHiveKey*>> pending{{&from, root.get()}};
+    while (!pending.empty()) {
+        const auto [src, dst] = pending.back();
+        pending.pop_back();
+        dst->name = src->name;
+        dst->values = src->values;
+        dst->weight = src->weight;
+        for (const auto& [folded, sub] : src->keys) {
+            auto& copy = dst->keys.emplace_hint(dst->keys.end(), folded, std::make_unique<RegHiveKey>())->second;
+            pending.emplace_back(sub.get(), copy.get());
+        }
+    }
+    return root;
+}
+
 RegHiveKey* RegHiveKey::find(const std::vector<std::string>& path)
 {
     RegHiveKey* key = this;

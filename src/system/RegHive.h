@@ -42,6 +42,9 @@ struct RegHiveKey {
     RegHiveKey& make(const std::vector<std::string>& path);
 };
 
+// A copy of a key and all below it (made without recursion).
+std::unique_ptr<RegHiveKey> CopyHive(const RegHiveKey& from);
+
 // Key and value names compare without regard to case (ASCII and Latin-1 letters).
 std::string FoldName(std::string_view name);
 

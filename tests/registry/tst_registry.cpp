@@ -421,27 +421,31 @@ void RegistryTest::keysNestAtMost512Deep()
 }
 
 // A batch keeps its writes under the hive's lock and stores each hive once
-// at its end; steps that undo each other leave the file as it was.
+// at its end; steps that undo each other leave the file as it was, and what
+// another program wrote before the batch took a lock is kept.
 void RegistryTest::batchedWrites()
 {
     Hives h;
     RegWrite(h.api, R"(HKCU\Software\A\Old)", "1");
     const std::string user = h.storage.FileOf(HiveId::User);
     const std::string machine = h.storage.FileOf(HiveId::Machine);
+    FileHiveStorage other(h.machine, h.user);
+    HiveRegistry otherApi(other);
+
+    h.storage.BeginBatch();
+    QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\Old)").describe(), "Text:1"s);
+    RegWrite(otherApi, R"(HKCU\Software\A\Other)", "x");
     const std::string before = ReadFile(user);
     struct stat st0 {};
     QCOMPARE(::stat(user.c_str(), &st0), 0);
-
-    h.storage.BeginBatch();
     RegWrite(h.api, R"(HKLM\Software\Classes\.!Check)", "OK");
     RegWrite(h.api, R"(HKLM\Software\B\V)", "machine");
     RegWrite(h.api, R"(HKCU\Software\A\New)", "2");
     QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\New)", kRegDeleteValue).describe(), "Boolean:true"s);
     QCOMPARE(RegRead(h.api, R"(HKLM\Software\B\V)").describe(), "Text:machine"s);
+    QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\Other)").describe(), "Text:x"s);
     QVERIFY(!QFile::exists(QString::fromStdString(machine)));
     // Another program sees nothing of it and would wait for the lock.
-    FileHiveStorage other(h.machine, h.user);
-    HiveRegistry otherApi(other);
     QVERIFY(RegRead(otherApi, R"(HKLM\Software\B\V)").isEmpty());
     const int lock = ::open((h.machine + "/.HKEY_LOCAL_MACHINE.lock").c_str(), O_RDWR | O_CLOEXEC);
     QVERIFY(lock >= 0);
@@ -461,6 +465,7 @@ void RegistryTest::batchedWrites()
     // After the batch each write is stored at once again.
     RegWrite(h.api, R"(HKCU\Software\A\Later)", "3");
     QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Later)").describe(), "Text:3"s);
+    QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Other)").describe(), "Text:x"s);
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)
