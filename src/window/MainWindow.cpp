@@ -19,11 +19,6 @@ FontsRegistered::FontsRegistered()
     FontMap::registerFonts();
 }
 
-MainWindow::WindowFont::WindowFont(QWidget* w)
-{
-    w->setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
-}
-
 MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags)
     : QWidget(nullptr),
       s_(services),
@@ -41,6 +36,7 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
     pal.setColor(QPalette::Window, colours::kWindowBack);
     setPalette(pal);
     setAutoFillBackground(true);
+    setFont(FontMap::font(QStringLiteral("Tahoma"), 8.25, false));
     SetBorderStyle(this, bsFixedSingle);  // the design's border; the netbook layout removes it
     view.connectControls();
     drill.connectControls();

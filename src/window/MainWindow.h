@@ -65,12 +65,6 @@ private:
     StartupFlags flags_;
     // Measured once, before the controls are built, which are placed in twips.
     const ScreenMetrics& metrics;
-    // The window's font, given before the controls are built: a control that
-    // lays out its text at once would otherwise load the default font for
-    // nothing.
-    struct WindowFont {
-        explicit WindowFont(QWidget* w);
-    } windowFont_{this};
 
     Form form;
     KanaChart chart;
