@@ -252,11 +252,16 @@ long FileHiveStorage::Update(HiveId hive, const std::function<long(RegHiveKey&, 
         Held h;
         if (const long s = Lock(hive, &h.lock, &h.existed); s != kRegOk)
             return s;
-        // Read again under the lock: what the batch read before may be old.
-        read_.erase(hive);
-        h.read = h.text = ReadHive(hive).value_or(std::string());
-        h.tree = LoadHiveText(h.text, hive);
-        held = held_.emplace(hive, std::move(h)).first;
+        try {
+            // Read again under the lock: what the batch read before may be old.
+            read_.erase(hive);
+            h.read = h.text = ReadHive(hive).value_or(std::string());
+            h.tree = LoadHiveText(h.text, hive);
+            held = held_.emplace(hive, std::move(h)).first;
+        } catch (...) {
+            ::close(h.lock);
+            return kRegWriteFault;
+        }
     }
     int lock = -1;
     bool existed = false;
