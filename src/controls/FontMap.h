@@ -40,7 +40,8 @@ bool UseOwnFontSet();
 
 // fontconfig reads its configuration (dozens of XML files) and its caches
 // when first asked; this does it on a thread of its own, so that the work
-// overlaps the start-up checks instead of delaying the window. Fonts are
+// overlaps the application object's set-up and the start-up checks instead
+// of delaying the window. Fonts are
 // used after wait() (or the end of its life), which the first window waits
 // for; a font asked for earlier still works, fontconfig makes sure of that.
 // The loader uses UseOwnFontSet, else the whole system configuration.
