@@ -201,16 +201,31 @@ void IniSettingsStore::flush()
     // Checked again: the folders made just now must be as safe.
     if (!WriteAllowed(file_, euid))
         return;
+    // QSaveFile names its temporary "<file>.XXXXXX" beside the file its
+    // link names (where the file system has no unnamed files, from the
+    // start; else just before the rename); a save killed while it has that
+    // name leaves it there for the next save.
+    QFileInfo target(file_);
+    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    RemoveStaleTemporaries(QFile::encodeName(target.absolutePath()).toStdString(),
+                           QFile::encodeName(target.fileName()).toStdString() + '.');
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly))
         return;
+    // An unnamed temporary has no link yet: what is held here is the file.
+    HoldTemporary(out.handle());
+    // Qt closes its descriptor before the rename: this copy keeps the lock
+    // until the file has its name.
+    const int held = ::dup(out.handle());
     // commit() does not see a failed write of its own buffer (a full disk)
     // and would put an empty file in place: flush and check first.
-    if (out.write(text) != text.size() || !out.flush()) {
+    if (out.write(text) == text.size() && out.flush())
+        out.commit();
+    else
         out.cancelWriting();
-        return;
-    }
-    out.commit();
+    if (held >= 0)
+        ::close(held);
 }
 
 } // namespace sw

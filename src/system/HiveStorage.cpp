@@ -167,7 +167,7 @@ void FileHiveStorage::SweepOnce(HiveId hive)
     if (lock < 0)
         return;
     if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
-        RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+        RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".");
     ::close(lock);
 }
 
@@ -210,7 +210,7 @@ long FileHiveStorage::Lock(HiveId hive, int* lock, bool* existed)
     }
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".", 0);
+    RemoveStaleTemporaries(dir, std::string(".") + HiveRootName(hive) + ".");
     struct stat st {};
     *existed = ::lstat(FileOf(hive).c_str(), &st) == 0;
     if (*existed && RunningAsRoot() &&

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,24 +137,46 @@ bool MakeFolder(const std::string& dir, mode_t mode)
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix, long olderThanSeconds)
+bool HoldTemporary(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return true;  // no locks here: written unheld, as before
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix)
 {
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
     const int dfd = ::dirfd(d);
-    const std::time_t now = std::time(nullptr);
+    const auto alnum = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), alnum))
             continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
+        // Looked at before it is opened: no link, no device, nobody else's.
+        struct stat named {};
+        if (::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid())
             continue;
-        if (olderThanSeconds > 0 && now - st.st_mtime < olderThanSeconds)
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        ::unlinkat(dfd, e->d_name, 0);
+        // A writer holds its temporary locked until the rename; a killed
+        // one's lock went with it. Under our lock the name must still be
+        // the file we hold: the writer may have renamed it in between.
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(d);
 }

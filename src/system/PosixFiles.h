@@ -30,9 +30,15 @@ std::optional<std::string> ReadFileCapped(const std::string& path, std::size_t m
 // Creates dir with exactly mode (no umask); true when it exists as a folder.
 bool MakeFolder(const std::string& dir, mode_t mode);
 
-// Removes the temporary files "<prefix>XXXXXX" that mkstemp left in dir,
-// when they are ours and untouched for olderThanSeconds.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix, long olderThanSeconds);
+// Marks a temporary file just made as being written: an exclusive flock on
+// fd, held until the last descriptor of the open file is closed. False when
+// a sweep removed the file before the lock was taken: make another.
+bool HoldTemporary(int fd);
+
+// Removes the temporary files "<prefix>XXXXXX" (six letters or digits, as
+// mkstemp and Qt make them) that a killed write left in dir: regular files
+// of our own, never through a link, and only those no writer holds.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix);
 
 } // namespace sw
 #endif

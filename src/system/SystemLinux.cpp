@@ -21,9 +21,6 @@ namespace sw {
 
 namespace {
 
-// A temporary file untouched this long belongs to no write still running.
-constexpr long kStaleSeconds = 60;
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -168,9 +165,19 @@ bool LinuxSystem::WriteFileAtomic(const std::string& path, const std::string& by
             return false;
     }
     // Left by a write that was killed before its rename.
-    RemoveStaleTemporaries(dir, base + ".", kStaleSeconds);
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    RemoveStaleTemporaries(dir, base + ".");
+    std::string tmp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3; ++tries) {
+        tmp = path + ".XXXXXX";
+        fd = ::mkstemp(tmp.data());
+        if (fd < 0)
+            return false;
+        if (!HoldTemporary(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0644) == 0;
@@ -181,10 +188,15 @@ bool LinuxSystem::WriteFileAtomic(const std::string& path, const std::string& by
         ok = n > 0;
         done += ok ? std::size_t(n) : 0;
     }
+    // A copy of the descriptor keeps the lock up to the rename; close()
+    // still gets to report a failed write first.
+    const int held = ::dup(fd);
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(tmp.c_str());
+    if (held >= 0)
+        ::close(held);
     return ok;
 }
 

@@ -327,7 +327,7 @@ void MachineTest::modesIgnoreTheUmask()
 
 // A start killed while writing leaves its temporary files: the next start
 // removes those of the hive (under the hive's lock nobody else is writing)
-// and those of the pack files once nobody has touched them for a while.
+// and those of the pack files that no writer holds locked, however new.
 void MachineTest::staleTemporariesGo()
 {
     Machine w;
@@ -337,14 +337,14 @@ void MachineTest::staleTemporariesGo()
     Write(user + "/.HKEY_CURRENT_USER.lock", "");
     Write(user + "/.HKEY_CURRENT_USER.k1ll3d", "half a hive");
     Write(w.prog + "/UniBox10.ocx.Q1w2E3", "half a pack");
-    Write(w.prog + "/UniBoxVB12.ocx.Z9y8X7", "a pack being written");
+    Write(w.prog + "/UniBoxVB12.ocx.Z9y8X7", "half a pack, just now");
     const struct timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     ::utimes(QFile::encodeName(w.prog + "/UniBox10.ocx.Q1w2E3").constData(), old);
 
     QCOMPARE(w.Start(), QString(""));
     QVERIFY(!QFile::exists(user + "/.HKEY_CURRENT_USER.k1ll3d"));
     QVERIFY(!QFile::exists(w.prog + "/UniBox10.ocx.Q1w2E3"));
-    QVERIFY(QFile::exists(w.prog + "/UniBoxVB12.ocx.Z9y8X7"));  // maybe another start's
+    QVERIFY(!QFile::exists(w.prog + "/UniBoxVB12.ocx.Z9y8X7"));
     QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden),
              QStringList({".HKEY_CURRENT_USER.lock", "HKEY_CURRENT_USER.reg"}));
 }
