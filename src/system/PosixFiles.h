@@ -32,7 +32,8 @@ bool MakeFolder(const std::string& dir, mode_t mode);
 
 // Marks a temporary file just made as being written: an exclusive flock on
 // fd, held until the last descriptor of the open file is closed. False when
-// a sweep removed the file before the lock was taken: make another.
+// the file has no name (left): a sweep removed it before the lock was taken,
+// or it was made unnamed (O_TMPFILE) and gets its name later.
 bool HoldTemporary(int fd);
 
 // Removes the temporary files "<prefix>XXXXXX" (six letters or digits, as
