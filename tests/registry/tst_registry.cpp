@@ -67,6 +67,9 @@ private slots:
     void hiveInPlaceOfAFifo();
     void keysNestAtMost512Deep();
     void batchedWrites();
+    void nameFolding_data();
+    void nameFolding();
+    void copyHiveKeepsTreeAndWeight();
 };
 
 void RegistryTest::table_data()
@@ -466,6 +469,58 @@ void RegistryTest::batchedWrites()
     RegWrite(h.api, R"(HKCU\Software\A\Later)", "3");
     QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Later)").describe(), "Text:3"s);
     QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Other)").describe(), "Text:x"s);
+}
+
+// Latin-1's small letters fold onto their capitals, U+00E0..U+00FE; the
+// division sign between them and y with diaeresis (its capital lies outside
+// Latin-1) stay as they are.
+void RegistryTest::nameFolding_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("folded");
+    QTest::newRow("ascii") << QByteArray("Software") << QByteArray("SOFTWARE");
+    QTest::newRow("a grave, first small letter") << QByteArray("\xC3\xA0") << QByteArray("\xC3\x80");
+    QTest::newRow("thorn, last small letter") << QByteArray("\xC3\xBE") << QByteArray("\xC3\x9E");
+    QTest::newRow("capital thorn") << QByteArray("\xC3\x9E") << QByteArray("\xC3\x9E");
+    QTest::newRow("division sign") << QByteArray("\xC3\xB7") << QByteArray("\xC3\xB7");
+    QTest::newRow("multiplication sign") << QByteArray("\xC3\x97") << QByteArray("\xC3\x97");
+    QTest::newRow("y with diaeresis") << QByteArray("\xC3\xBF") << QByteArray("\xC3\xBF");
+    QTest::newRow("sharp s") << QByteArray("\xC3\x9F") << QByteArray("\xC3\x9F");
+    QTest::newRow("mixed") << QByteArray("z\xC3\xA4\xC3\xBF\xC3\xBE!") << QByteArray("Z\xC3\x84\xC3\xBF\xC3\x9E!");
+}
+
+void RegistryTest::nameFolding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, folded);
+    QCOMPARE(QByteArray::fromStdString(FoldName(name.toStdString())), folded);
+    // Through the calls: the folded spelling finds the value, which keeps its own.
+    Hives h;
+    RegWrite(h.api, "HKCU\\Software\\" + name.toStdString() + "\\" + name.toStdString(), "v");
+    const std::string other = "HKCU\\Software\\" + folded.toStdString() + "\\" + folded.toStdString();
+    QCOMPARE(RegRead(h.api, other).describe(), "Text:v"s);
+    QVERIFY(ReadFile(h.storage.FileOf(HiveId::User)).find("\"" + name.toStdString() + "\"=") != std::string::npos);
+}
+
+// A copy is the whole tree, and it weighs what the original does: the limit
+// of a hive holds for the copy a batch hands out as well.
+void RegistryTest::copyHiveKeepsTreeAndWeight()
+{
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\A]\r\n\"x\"=\"1\"\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\A\\Deep\\Deeper]\r\n@=dword:00000007\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\B]\r\n\"Bin\"=hex:01,02\r\n";
+    const auto root = LoadHiveText(text, HiveId::User);
+    QVERIFY(root->weight > 0);
+    const auto copy = CopyHive(*root);
+    QCOMPARE(copy->weight, root->weight);
+    QCOMPARE(SerializeHive(*copy, HiveId::User), SerializeHive(*root, HiveId::User));
+    QVERIFY(copy->find({"software", "a", "deep", "deeper"}));
+    // Near the limit the copy refuses what the original would.
+    root->weight = kHiveMaxBytes - 10;
+    const auto full = CopyHive(*root);
+    QVERIFY(!MakeKey(*full, {"Software", "A long name that does not fit any more"}));
+    QVERIFY(MakeKey(*CopyHive(*copy), {"Software", "A long name that does not fit any more"}));
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)
