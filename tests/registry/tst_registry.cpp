@@ -2,6 +2,7 @@
 // their format, damaged files, concurrent writers, unwritable hives, imports.
 #include "RegistryCases.h"
 
+#include "system/PosixFiles.h"
 #include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
@@ -70,6 +71,8 @@ private slots:
     void nameFolding_data();
     void nameFolding();
     void copyHiveKeepsTreeAndWeight();
+    void longHiveReadToItsLastWholeLine_data();
+    void longHiveReadToItsLastWholeLine();
 };
 
 void RegistryTest::table_data()
@@ -521,6 +524,41 @@ void RegistryTest::copyHiveKeepsTreeAndWeight()
     const auto full = CopyHive(*root);
     QVERIFY(!MakeKey(*full, {"Software", "A long name that does not fit any more"}));
     QVERIFY(MakeKey(*CopyHive(*copy), {"Software", "A long name that does not fit any more"}));
+}
+
+// A hive file is read up to kHiveMaxBytes; of a longer file the line the
+// limit cuts is left out, even where the cut part looks whole.
+void RegistryTest::longHiveReadToItsLastWholeLine_data()
+{
+    QTest::addColumn<QByteArray>("after");  // what follows the limit
+    QTest::addColumn<QString>("last");      // the value on the line at the limit
+    QTest::newRow("file ends at the limit") << QByteArray() << "Text:x";
+    QTest::newRow("one byte past the limit") << QByteArray("\r") << "Empty";
+}
+
+void RegistryTest::longHiveReadToItsLastWholeLine()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(QString, last);
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\Big\first)", "1");
+    const std::string file = h.storage.FileOf(HiveId::User);
+    std::string text = ReadFile(file);
+    const std::string lastLine = "\"last\"=\"x\"";
+    QVERIFY(text.ends_with("\r\n"));
+    // A comment, which weighs nothing in the hive, up to the last line.
+    text += ';';
+    text.append(kHiveMaxBytes - text.size() - lastLine.size() - 2, '-');
+    text += "\r\n" + lastLine;
+    QCOMPARE(text.size(), kHiveMaxBytes);
+    WriteFile(file, text + after.toStdString());
+    const std::optional<std::string> read = ReadFileCapped(file, kHiveMaxBytes);
+    QVERIFY(read);
+    QCOMPARE(read->size(), after.isEmpty() ? text.size() : text.size() - lastLine.size());
+
+    HiveRegistry fresh(h.storage);
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\Big\first)").describe(), "Text:1"s);
+    QCOMPARE(QString::fromStdString(RegRead(fresh, R"(HKCU\Software\Big\last)").describe()), last);
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)
