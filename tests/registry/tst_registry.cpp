@@ -12,6 +12,8 @@
 
 #include <csignal>
 
+#include <dlfcn.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +22,31 @@
 
 using namespace sw;
 using namespace std::string_literals;
+
+// The file layer's steps as the hive files take them: fsync and rename are
+// interposed here, noted while a test listens, and passed on to the C library.
+namespace {
+std::vector<std::string>* gFileSteps = nullptr;
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (gFileSteps) {
+        char path[4096] = {};
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        gFileSteps->push_back("fsync " + std::string(path, n > 0 ? std::size_t(n) : 0));
+    }
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    if (gFileSteps)
+        gFileSteps->push_back("rename " + std::string(from) + " " + to);
+    return real(from, to);
+}
 
 namespace {
 
@@ -73,6 +100,7 @@ private slots:
     void copyHiveKeepsTreeAndWeight();
     void longHiveReadToItsLastWholeLine_data();
     void longHiveReadToItsLastWholeLine();
+    void replacedHiveIsFlushedBeforeItsRename();
 };
 
 void RegistryTest::table_data()
@@ -559,6 +587,37 @@ void RegistryTest::longHiveReadToItsLastWholeLine()
     HiveRegistry fresh(h.storage);
     QCOMPARE(RegRead(fresh, R"(HKCU\Software\Big\first)").describe(), "Text:1"s);
     QCOMPARE(QString::fromStdString(RegRead(fresh, R"(HKCU\Software\Big\last)").describe()), last);
+}
+
+// A crash right after the rename must find the new hive on the disk, not an
+// empty file: its temporary file is flushed before it replaces the old one,
+// in a batch as well.
+void RegistryTest::replacedHiveIsFlushedBeforeItsRename()
+{
+    for (bool batch : {false, true}) {
+        Hives h;
+        RegWrite(h.api, R"(HKCU\Software\A\First)", "1");
+        const std::string file = h.storage.FileOf(HiveId::User);
+        std::vector<std::string> steps;
+        gFileSteps = &steps;
+        if (batch)
+            h.storage.BeginBatch();
+        RegWrite(h.api, R"(HKCU\Software\A\Second)", "2");
+        if (batch)
+            h.storage.EndBatch();
+        gFileSteps = nullptr;
+        QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\Second)").describe(), "Text:2"s);
+        std::string renamed;
+        for (const std::string& step : steps)
+            if (step.starts_with("rename ") && step.ends_with(" " + file))
+                renamed = step.substr(7, step.size() - 8 - file.size());
+        QVERIFY2(!renamed.empty(), batch ? "batch" : "single write");
+        QVERIFY(renamed.starts_with(h.user + "/.HKEY_CURRENT_USER."));
+        const auto flushed = std::find(steps.begin(), steps.end(), "fsync " + renamed);
+        const auto moved = std::find(steps.begin(), steps.end(), "rename " + renamed + " " + file);
+        QVERIFY2(flushed != steps.end(), batch ? "batch" : "single write");
+        QVERIFY(flushed < moved);
+    }
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)
