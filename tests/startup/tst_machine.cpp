@@ -173,10 +173,16 @@ void MachineTest::rootTrustsNothingOthersCanWrite_data()
     QTest::newRow("hive of another user naming their pack") << "hive-owner" << "";
     QTest::newRow("hive linked to another user's file") << "hive-link" << "";
     QTest::newRow("hive writable by all") << "hive-mode" << "";
+    // Root's own files and folders that only their group may write, and a
+    // link to a file of root's elsewhere, count as much.
+    QTest::newRow("machine folder writable by its group") << "folder-group" << "";
+    QTest::newRow("hive writable by its group") << "hive-group" << "";
+    QTest::newRow("hive linked to root's file elsewhere") << "hive-root-link" << "";
     // The machine hive is root's, but the pack cannot be placed or registered.
     QTest::newRow("System32 linked elsewhere") << "system-link" << "AS";
     QTest::newRow("pack file of another user in System32") << "pack-owner" << "AS";
     QTest::newRow("pack file writable by all in System32") << "pack-mode" << "AS";
+    QTest::newRow("pack file writable by its group in System32") << "pack-group" << "AS";
     QTest::newRow("RegSvr32.exe in System32 and on PATH, none beside the program") << "tool" << "AS";
 }
 
@@ -204,8 +210,13 @@ void MachineTest::rootTrustsNothingOthersCanWrite()
         QCOMPARE(::chmod(m.constData(), 0777), 0);
     } else if (plant == "lock-link") {
         QCOMPARE(::symlink(t + "/made-by-root", m + "/.HKEY_LOCAL_MACHINE.lock"), 0);
-    } else if (plant == "hive-owner" || plant == "hive-mode") {
-        Write(hive, theirHive, plant == "hive-mode" ? 0666 : 0644);
+    } else if (plant == "folder-group") {
+        QCOMPARE(::chmod(m.constData(), 0775), 0);
+    } else if (plant == "hive-root-link") {
+        Write(w.t + "/hive.reg", theirHive);
+        QCOMPARE(::symlink(t + "/hive.reg", QFile::encodeName(hive).constData()), 0);
+    } else if (plant == "hive-owner" || plant == "hive-mode" || plant == "hive-group") {
+        Write(hive, theirHive, plant == "hive-mode" ? 0666 : plant == "hive-group" ? 0664 : 0644);
         if (plant == "hive-owner")
             QCOMPARE(::chown(QFile::encodeName(hive).constData(), kOtherUser, kOtherUser), 0);
     } else if (plant == "hive-link") {
@@ -214,10 +225,10 @@ void MachineTest::rootTrustsNothingOthersCanWrite()
         QCOMPARE(::symlink(t + "/hive.reg", QFile::encodeName(hive).constData()), 0);
     } else if (plant == "system-link") {
         QCOMPARE(::symlink(t.constData(), m + "/System32"), 0);
-    } else if (plant == "pack-owner" || plant == "pack-mode") {
+    } else if (plant == "pack-owner" || plant == "pack-mode" || plant == "pack-group") {
         QDir().mkpath(w.m + "/System32");
         const QString pack = w.m + "/System32/UniBox10.ocx";
-        Write(pack, kForeignPack, plant == "pack-mode" ? 0666 : 0644);
+        Write(pack, kForeignPack, plant == "pack-mode" ? 0666 : plant == "pack-group" ? 0664 : 0644);
         if (plant == "pack-owner")
             QCOMPARE(::chown(QFile::encodeName(pack).constData(), kOtherUser, kOtherUser), 0);
     } else if (plant == "tool") {
