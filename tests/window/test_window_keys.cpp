@@ -110,8 +110,23 @@ private slots:
         QTest::newRow("0") << int(Qt::Key_0) << 0 << 48;
         QTest::newRow("Alt+9") << int(Qt::Key_9) << alt << 57;
         QTest::newRow("keypad 4") << int(Qt::Key_4) << int(Qt::KeypadModifier) << 100;
-        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 13;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 27;
+        // Every key of the table of named keys.
+        const std::pair<const char*, std::pair<int, int>> named[] = {
+            {"Backspace", {Qt::Key_Backspace, 8}}, {"Tab", {Qt::Key_Tab, 9}},
+            {"Shift+Tab", {Qt::Key_Backtab, 9}},   {"Return", {Qt::Key_Return, 13}},
+            {"Enter", {Qt::Key_Enter, 13}},        {"Shift", {Qt::Key_Shift, 16}},
+            {"Control", {Qt::Key_Control, 17}},    {"Alt", {Qt::Key_Alt, 18}},
+            {"Pause", {Qt::Key_Pause, 19}},        {"Caps Lock", {Qt::Key_CapsLock, 20}},
+            {"Escape", {Qt::Key_Escape, 27}},      {"Space", {Qt::Key_Space, 32}},
+            {"Page Up", {Qt::Key_PageUp, 33}},     {"Page Down", {Qt::Key_PageDown, 34}},
+            {"End", {Qt::Key_End, 35}},            {"Home", {Qt::Key_Home, 36}},
+            {"Left", {Qt::Key_Left, 37}},          {"Up", {Qt::Key_Up, 38}},
+            {"Right", {Qt::Key_Right, 39}},        {"Down", {Qt::Key_Down, 40}},
+            {"Insert", {Qt::Key_Insert, 45}},      {"Delete", {Qt::Key_Delete, 46}},
+            {"Num Lock", {Qt::Key_NumLock, 144}},  {"Scroll Lock", {Qt::Key_ScrollLock, 145}},
+        };
+        for (const auto& [name, key] : named)
+            QTest::newRow(name) << key.first << 0 << key.second;
         QTest::newRow("umlaut") << int(Qt::Key_Adiaeresis) << 0 << 0;
         QTest::newRow("p") << int(Qt::Key_P) << 0 << 80;  // the code of F1 is 112, not 'p'
         QTest::newRow("unknown") << int(Qt::Key_unknown) << 0 << 0;
