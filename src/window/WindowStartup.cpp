@@ -138,6 +138,9 @@ bool WindowStartup::Load()
     const bool greet = view.speechOn();
     new AfterFirstFrame(&w_, [this, greet] {
         w_.setWindowIcon(ProgramIcon());
+        // The caption strip was drawn before there was an icon to draw.
+        if (p_.chrome.netbookMode())
+            p_.chrome.SetCaption();
         if (greet) {
             s_.sound.StopSound();
             s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);
