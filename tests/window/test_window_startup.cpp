@@ -267,7 +267,8 @@ private slots:
     }
 
     // The scale is chosen in device pixels: the desktop's own where the
-    // window fits, else the largest quarter step below it that fits.
+    // window fits, else the largest quarter step below it that fits, with
+    // room for a title bar on what the desktop's panels leave.
     void fitScreen_data()
     {
         QTest::addColumn<QSize>("device");
@@ -275,27 +276,34 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<bool>("tooSmall");
         QTest::addColumn<bool>("netbook");
-        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false;
-        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false;
-        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false;
-        QTest::newRow("1920x1080 at 2: 1.75") << QSize(1920, 1080) << 2.0 << 1.75 << false << false;
-        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false;
-        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false;
-        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false;
-        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false;
-        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false;
-        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false;
-        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false;
-        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true;
-        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true;
-        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false;
-        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false;
+        QTest::addColumn<QSize>("available");
+        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false << QSize();
+        QTest::newRow("1920x1080 at 2: 1.5, 1.75 leaves no room for a title bar") << QSize(1920, 1080) << 2.0 << 1.5 << false << false << QSize();
+        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false << QSize();
+        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false << QSize();
+        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false << QSize();
+        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false << QSize();
+        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false << QSize();
+        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false << QSize();
+        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true << QSize();
+        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true << QSize();
+        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false << QSize();
+        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false << QSize();
+        QTest::newRow("1280x800 at 2: 1, 1.25 leaves no room for a title bar") << QSize(1280, 800) << 2.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.5, a panel of 100: 1.25") << QSize(1920, 1080) << 1.5 << 1.25 << false << false << QSize(1920, 980);
+        QTest::newRow("1920x1080 at 1.5, a panel of 60") << QSize(1920, 1080) << 1.5 << 1.5 << false << false << QSize(1920, 1020);
+        QTest::newRow("2560x1440 at 2, side panel leaves 1940: 1.75") << QSize(2560, 1440) << 2.0 << 1.75 << false << false << QSize(1940, 1440);
+        QTest::newRow("1024x600, a panel: netbook all the same") << QSize(1024, 600) << 1.0 << 1.0 << false << true << QSize(1024, 560);
     }
     void fitScreen()
     {
         QFETCH(QSize, device);
         QFETCH(double, desktop);
-        const ScreenFit fit = FitScreen(device, desktop);
+        QFETCH(QSize, available);
+        const ScreenFit fit = FitScreen(device, desktop, available);
         QTEST(fit.scale, "scale");
         QTEST(fit.tooSmall, "tooSmall");
         QTEST(fit.netbook, "netbook");
@@ -335,7 +343,7 @@ private slots:
         QTest::addColumn<QSize>("device");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("1920x1080 at 1.75") << QSize(1920, 1080) << 1.75 << "normal";
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << "normal";
         QTest::newRow("1366x768 at 1") << QSize(1366, 768) << 1.0 << "normal";
         QTest::newRow("1024x600 at 1") << QSize(1024, 600) << 1.0 << "netbook";
         QTest::newRow("1023x768 at 1.25") << QSize(1023, 768) << 1.25
