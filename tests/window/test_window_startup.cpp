@@ -396,6 +396,71 @@ private slots:
         QTEST(KeepOnScreen(stored, QSize(965, 615), screens), "placed");
     }
 
+    // Scaled, the window lies wholly on what the desktop's panels leave,
+    // wherever its position was stored; unscaled the stored place holds.
+    void scaledWindowOnArea_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("available");  // window pixels; empty: the screen
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("placed");
+        // 1920x1080 device pixels, 1280x720 window pixels at 1.5.
+        QTest::newRow("first start at 1.5") << 1.5 << QRect() << QPoint(32, 32) << QPoint(32, 32);
+        QTest::newRow("stored at 1, read at 1.5: up") << 1.5 << QRect() << QPoint(302, 202) << QPoint(302, 104);
+        QTest::newRow("off to the right at 1.5: left") << 1.5 << QRect() << QPoint(900, 32) << QPoint(314, 32);
+        QTest::newRow("panel above") << 1.5 << QRect(0, 40, 1280, 680) << QPoint(32, 32) << QPoint(32, 40);
+        QTest::newRow("panel below") << 1.5 << QRect(0, 0, 1280, 680) << QPoint(32, 100) << QPoint(32, 64);
+        QTest::newRow("unscaled: partly off kept") << 1.0 << QRect() << QPoint(1000, 600) << QPoint(1000, 600);
+    }
+    void scaledWindowOnArea()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, stored);
+        fx->platform.screen = QSize(1920, 1080);
+        fx->platform.scale = scale;
+        if (!available.isEmpty())
+            fx->platform.available = {available};
+        fx->settings.values.insert(kApp + "Win.Left", QString::number(stored.x()));
+        fx->settings.values.insert(kApp + "Win.Top", QString::number(stored.y()));
+        MainWindow& w = fx->load();
+        QTEST(w.pos(), "placed");
+    }
+
+    // A window left where it was placed stores the position as it was read,
+    // at every scale: reading a scaled window's corner back in whole window
+    // pixels may come out a pixel off, which is no move.
+    void positionWrittenBack_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QPoint>("moved");
+        QTest::addColumn<QString>("written");
+        for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::addRow("left alone at %g", scale) << scale << "202" << QPoint() << "202";
+        QTest::newRow("a fraction at 1.75") << 1.75 << "100.4" << QPoint() << "100.4";
+        QTest::newRow("a pixel off at 1.75") << 1.75 << "202" << QPoint(1, -1) << "202";
+        QTest::newRow("moved two pixels at 1.75") << 1.75 << "202" << QPoint(2, -2) << "204,200";
+        QTest::newRow("moved a pixel at 1") << 1.0 << "202" << QPoint(1, -1) << "203,201";
+    }
+    void positionWrittenBack()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, stored);
+        QFETCH(QPoint, moved);
+        QFETCH(QString, written);
+        fx->platform.screen = QSize(3840, 2160);
+        fx->platform.scale = scale;
+        fx->settings.values.insert(kApp + "Win.Left", stored);
+        fx->settings.values.insert(kApp + "Win.Top", stored);
+        MainWindow& w = fx->load();
+        w.move(w.pos() + moved);
+        w.close();
+        const QStringList expected = written.split(u',');
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Left"), expected.first());
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Top"), expected.last());
+    }
+
     void progVersion_data()
     {
         QTest::addColumn<int>("minor");
