@@ -51,6 +51,28 @@ private:
     std::function<void()> then_;
 };
 
+// Asks `check` again after every move of the window until it says it is
+// done: on a busy machine the window manager may frame the window only after
+// its first frame, and framing it moves it.
+class UntilDone final : public QObject {
+public:
+    UntilDone(QWidget* window, std::function<bool()> check) : QObject(window), check_(std::move(check))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move && check_ && check_()) {
+            check_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> check_;
+};
+
 QString shortest(double v)
 {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
@@ -143,8 +165,8 @@ bool WindowStartup::Load()
         // The caption strip was drawn before there was an icon to draw.
         if (p_.chrome.netbookMode())
             p_.chrome.SetCaption();
-        else
-            FrameOntoArea();
+        else if (!FrameOntoArea())
+            new UntilDone(&w_, [this] { return FrameOntoArea(); });
         if (greet) {
             s_.sound.StopSound();
             s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);
@@ -231,16 +253,19 @@ void WindowStartup::NormalLayout()
     p_.form.fMain->setGeometry(0, 0, w_.width(), w_.height());
 }
 
-void WindowStartup::FrameOntoArea()
+bool WindowStartup::FrameOntoArea()
 {
     if (!scaled() || w_.isMinimized() || w_.isMaximized())
-        return;
+        return true;
     const QRect frame = w_.frameGeometry();
+    if (frame == w_.geometry())
+        return false;  // no frame yet, or none at all: the client was placed
     const QPoint at = OntoArea(frame, areaFor(frame));
-    if (at == frame.topLeft())
-        return;
-    placeAt(at);
-    stored_.reset();
+    if (at != frame.topLeft()) {
+        placeAt(at);
+        stored_.reset();
+    }
+    return true;
 }
 
 QPointF WindowStartup::positionToStore() const

@@ -44,8 +44,9 @@ public:
 private:
     void NetbookLayout(double screenW);
     void NormalLayout();
-    // Scaled: the shown window's frame is moved wholly onto the available area.
-    void FrameOntoArea();
+    // Scaled: the shown window's frame is moved wholly onto the available
+    // area; false while no frame is known.
+    bool FrameOntoArea();
     SettingsTarget target();
     bool scaled() const;
     QRect areaFor(const QRect& frame) const;
