@@ -162,7 +162,8 @@ bool WindowStartup::Load()
     const bool greet = view.speechOn();
     new AfterFirstFrame(&w_, [this, greet] {
         w_.setWindowIcon(ProgramIcon());
-        // The caption strip was drawn before there was an icon to draw.
+        // The caption strip was drawn before there was an icon to draw; a
+        // normal window's frame is known only now, or at a later move.
         if (p_.chrome.netbookMode())
             p_.chrome.SetCaption();
         else if (!FrameOntoArea())
