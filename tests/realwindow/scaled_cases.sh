@@ -14,6 +14,72 @@ trap 'stop_all; rm -rf "$WORK"' EXIT
 mkdir -p "$SHOTS"
 INI="$WORK/config/Quillmere.ini"
 
+# outer ID: prints "X Y W H" of the frame, or of the client without one.
+outer() {
+    if [ "$wm" = 1 ]; then frame "$1"; else geometry "$1"; fi
+}
+
+# wait_on_screen ID: the window with its frame settles wholly on the
+# screen (a window manager frames it, the program may still pull it on).
+wait_on_screen() {
+    local sw=${screen%x*} sh=${screen#*x} fx fy fw fh
+    for _ in $(seq 200); do
+        if [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+            read -r fx fy fw fh < <(outer "$1")
+            [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ] && return 0
+        fi
+        sleep 0.05
+    done
+    fail "window $fx,$fy ${fw}x$fh not wholly on the $screen screen"
+}
+
+# close_and_wait ID: Alt+F4, then the program has ended.
+close_and_wait() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key alt+F4
+    for _ in $(seq 200); do
+        kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }
+        sleep 0.05
+    done
+    fail "program still running after Alt+F4"
+}
+
+# stored: prints "LEFT TOP" from the settings file.
+stored() {
+    echo "$(sed -n 's/^Win.Left=//p' "$INI") $(sed -n 's/^Win.Top=//p' "$INI")"
+}
+
+# Used at 1 and moved there by the user, then started at 2: the window
+# stands wholly on the screen with its frame, its close button too.
+if [ "$CASE" = moved-at-1-then-xft192 ]; then
+    screen=1920x1080 wm=1
+    start_xvfb "$screen"
+    start_wm
+    start_app
+    id=$(wait_window "Dr.Quendel") || fail "no window"
+    wait_on_screen "$id"
+    wmctrl -i -r "$id" -e 0,302,202,-1,-1
+    for _ in $(seq 200); do
+        read -r fx fy fw fh < <(frame "$id")
+        [ "$fx $fy" = "302 202" ] && break
+        sleep 0.05
+    done
+    [ "$fx $fy" = "302 202" ] || fail "the window manager left the frame at $fx,$fy"
+    close_and_wait "$id"
+    [ "$(stored)" = "302 202" ] || fail "stored $(stored) at 1"
+    set_xft_dpi 192
+    start_app
+    id=$(wait_window "Dr.Quendel") || fail "no window at 2"
+    wait_on_screen "$id"
+    read -r x y w h < <(geometry "$id")
+    [ "${w}x$h" = 1448x923 ] || fail "size ${w}x$h at 2, not 1448x923"
+    sleep 0.4
+    screenshot "$SHOTS/scaled-$CASE.png"
+    close_and_wait "$id"
+    echo "1 passed, 0 failed"
+    exit 0
+fi
+
 rest=$CASE
 screen=${rest%%-*}; rest=${rest#*-}
 desktop=${rest%%-*}; rest=${rest#"$desktop"}
@@ -82,25 +148,6 @@ if [ "$expect" = netbook ]; then
     echo "1 passed, 0 failed"
     exit 0
 fi
-
-# outer ID: prints "X Y W H" of the frame, or of the client without one.
-outer() {
-    if [ "$wm" = 1 ]; then frame "$1"; else geometry "$1"; fi
-}
-
-# wait_on_screen ID: the window with its frame settles wholly on the
-# screen (a window manager frames it, the program may still pull it on).
-wait_on_screen() {
-    local sw=${screen%x*} sh=${screen#*x} fx fy fw fh
-    for _ in $(seq 200); do
-        if [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
-            read -r fx fy fw fh < <(outer "$1")
-            [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ] && return 0
-        fi
-        sleep 0.05
-    done
-    fail "window $fx,$fy ${fw}x$fh not wholly on the $screen screen"
-}
 
 read -r scale size corner <<<"$expect"
 id=$(wait_window "Dr.Quendel") || fail "no window"
