@@ -48,7 +48,7 @@ void RunAtFittingScale(std::optional<QApplication>& app, int& argc, std::vector<
 {
     const sw::QtPlatform screen;
     const double desktop = screen.screenScale();
-    const sw::ScreenFit fit = sw::FitScreen(screen.screenDevicePixels(), desktop);
+    const sw::ScreenFit fit = sw::FitScreen(screen.screenDevicePixels(), desktop, screen.availableDevicePixels());
     if (desktop <= 0 || std::abs(fit.scale - desktop) < 1e-6)
         return;
     bool ok = false;

@@ -23,6 +23,7 @@ public:
     QSize screen = QSize(1280, 1024);  // device pixels
     double scale = 1.0;                // device pixels per window pixel
     QList<QRect> areas;                // empty: the one screen
+    QList<QRect> available;            // empty: the areas, no panels
     double dpi = 96.0;
     int sleptMs = 0;
     int beeps = 0;
@@ -61,6 +62,7 @@ public:
     {
         return areas.isEmpty() ? QList<QRect>{QRect(QPoint(0, 0), screenSize())} : areas;
     }
+    QList<QRect> availableAreas() const override { return available.isEmpty() ? screenAreas() : available; }
     double logicalDpiX() const override { return dpi; }
     double logicalDpiY() const override { return dpi; }
     QString settingsDir() const override { return dir; }
