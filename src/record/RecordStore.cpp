@@ -1,5 +1,8 @@
 #include "RecordStore.h"
 
+#include "system/HiveStorage.h"
+#include "system/PosixFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,8 +62,8 @@ static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
 QString RecordStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/silbenwerker/record.sqlite");
+    const std::string dir = UserDataDir();
+    return dir.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(dir)) + QStringLiteral("/record.sqlite");
 }
 
 RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextConnectionName())

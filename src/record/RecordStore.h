@@ -70,7 +70,8 @@ class RecordStore final : public AnswerRecorder {
 public:
     static constexpr int kSchemaVersion = 2;
 
-    // $XDG_DATA_HOME/silbenwerker/record.sqlite
+    // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
+    // "" when no absolute folder is known.
     static QString defaultPath();
 
     explicit RecordStore(const QString& path = defaultPath());

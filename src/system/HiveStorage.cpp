@@ -323,12 +323,16 @@ std::string UserDataDir()
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/silbenwerker";
+    // A relative HOME, as a relative XDG_DATA_HOME, would name a folder below
+    // wherever the program runs: the user database's home is taken instead.
     std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h)
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
         home = h;
-    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
         home = pw->pw_dir;
-    return home.empty() ? std::string() : home + "/.local/share/silbenwerker";
+    if (home.empty())
+        return {};
+    return (home == "/" ? std::string() : home) + "/.local/share/silbenwerker";
 }
 
 std::string SystemFolder()

@@ -9,8 +9,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,34 @@ private slots:
     {
         qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("xdg")).toUtf8());
         QCOMPARE(RecordStore::defaultPath(), dir_.filePath(QStringLiteral("xdg/silbenwerker/record.sqlite")));
+    }
+
+    // As for the settings: a relative folder would name one below wherever
+    // the program runs.
+    void defaultPathIgnoresRelativeFolders_data()
+    {
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("path");  // "~": the user database's home
+        QTest::newRow("relative XDG_DATA_HOME") << QByteArray("data") << QByteArray("/h/u")
+                                                << "/h/u/.local/share/silbenwerker/record.sqlite";
+        QTest::newRow("relative HOME") << QByteArray() << QByteArray("u")
+                                       << "~/.local/share/silbenwerker/record.sqlite";
+    }
+    void defaultPathIgnoresRelativeFolders()
+    {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, path);
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", xdg);
+        qputenv("HOME", home);
+        const QString got = RecordStore::defaultPath();
+        qputenv("XDG_DATA_HOME", oldXdg);
+        qputenv("HOME", oldHome);
+        const passwd* pw = getpwuid(geteuid());
+        QVERIFY(pw && pw->pw_dir);
+        QCOMPARE(got, path.replace(QStringLiteral("~"), QFile::decodeName(pw->pw_dir)));
     }
 
     void newFileHasSchemaWalAndKeepsEveryField()
