@@ -97,6 +97,100 @@ private slots:
         QCOMPARE(got, path.replace(QStringLiteral("~"), QFile::decodeName(pw->pw_dir)));
     }
 
+    // Root with a user's data folder (sudo -E, su without "-"): the record
+    // follows the settings' rule, for its file, SQLite's files beside it and
+    // the status note. A refused place is left exactly as it was.
+    void rootOpensOnlyItsOwnPlaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("root's own folder") << "plain" << true;
+        QTest::newRow("folders still to be made in root's folder") << "new-folders" << true;
+        QTest::newRow("record is a link to root's record elsewhere") << "link" << false;
+        QTest::newRow("record of another user") << "user-file" << false;
+        QTest::newRow("record others may write (0664)") << "group-file" << false;
+        QTest::newRow("-wal of another user") << "user-wal" << false;
+        QTest::newRow("-shm is a link") << "link-shm" << false;
+        QTest::newRow("status note of another user") << "user-status" << false;
+        QTest::newRow("folder of another user") << "user-folder" << false;
+        QTest::newRow("folder others may write (0775)") << "group-folder" << false;
+        QTest::newRow("folder is a link to another user's folder") << "folder-link" << false;
+        QTest::newRow("folder to be made in another user's data folder") << "new-in-user-folder" << false;
+        QTest::newRow("folder above owned by another user") << "user-parent" << false;
+    }
+    void rootOpensOnlyItsOwnPlaces()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        QFETCH(QString, how);
+        QFETCH(bool, on);
+        constexpr uid_t kUser = 4242;
+        QTemporaryDir tmp;
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        auto own = [](const QString& p) { return lchown(QFile::encodeName(p).constData(), kUser, kUser) == 0; };
+        auto mode = [](const QString& p, mode_t m) { return chmod(QFile::encodeName(p).constData(), m) == 0; };
+        // Root's own record elsewhere, 0644: a link must neither read nor write it.
+        const QString victim = tmp.filePath(QStringLiteral("root/record.sqlite"));
+        {
+            RecordStore s(victim);
+            Play(s, Info(0, false, 1), {{1, 5, 5, 700}}, 0, 700);
+        }
+        QVERIFY(mode(victim, 0644));
+        const QString data = tmp.filePath(QStringLiteral("data"));
+        QString dir = data + QStringLiteral("/silbenwerker");
+        if (how == QLatin1String("new-folders")) {
+            dir = tmp.filePath(QStringLiteral("a/b/silbenwerker"));
+        } else if (how == QLatin1String("new-in-user-folder")) {
+            QVERIFY(QDir().mkdir(data) && own(data));
+        } else if (how == QLatin1String("user-parent")) {
+            QVERIFY(QDir().mkpath(dir) && own(data));
+        } else if (how == QLatin1String("folder-link")) {
+            const QString home = tmp.filePath(QStringLiteral("home"));
+            QVERIFY(QDir().mkdir(home) && own(home) && QDir().mkdir(data));
+            QVERIFY(QFile::link(home, dir));
+        } else {
+            QVERIFY(QDir().mkpath(dir) && mode(dir, 0755));
+            const QString file = dir + QStringLiteral("/record.sqlite");
+            if (how == QLatin1String("user-file") || how == QLatin1String("group-file")) {
+                { RecordStore s(file); }
+                QVERIFY(how == QLatin1String("user-file") ? own(file) : mode(file, 0664));
+            } else if (how == QLatin1String("link")) {
+                QVERIFY(QFile::link(victim, file));
+            } else if (how == QLatin1String("link-shm")) {
+                QVERIFY(QFile::link(victim, file + QStringLiteral("-shm")));
+            } else if (how == QLatin1String("user-wal") || how == QLatin1String("user-status")) {
+                const QString f = file + (how == QLatin1String("user-wal") ? QStringLiteral("-wal") : QStringLiteral(".status"));
+                WriteAll(f, QByteArray());
+                QVERIFY(own(f));
+            } else if (how == QLatin1String("user-folder")) {
+                QVERIFY(own(dir));
+            } else if (how == QLatin1String("group-folder")) {
+                QVERIFY(mode(dir, 0775));
+            }
+        }
+        const QMap<QString, QByteArray> before = Snapshot(tmp.path());
+        {
+            RecordStore s(dir + QStringLiteral("/record.sqlite"));
+            QCOMPARE(s.state(), on ? RecordState::On : RecordState::Refused);
+            Play(s, Info(0, false, 1, kDay1.addDays(1)), {{1, 9, 9, 800}}, 0, 800);
+            QCOMPARE(s.history().size(), on ? 1 : 0);
+            if (!on)
+                QVERIFY(s.statusText().startsWith(QStringLiteral("Als root")));
+        }
+        if (on) {
+            // What root made is root's alone.
+            struct stat st {};
+            QCOMPARE(lstat(QFile::encodeName(dir + QStringLiteral("/record.sqlite")).constData(), &st), 0);
+            QVERIFY(S_ISREG(st.st_mode) && st.st_uid == 0 && !(st.st_mode & 022));
+            if (how == QLatin1String("new-folders")) {
+                QCOMPARE(lstat(QFile::encodeName(tmp.filePath(QStringLiteral("a"))).constData(), &st), 0);
+                QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            }
+        } else {
+            QCOMPARE(Snapshot(tmp.path()), before);
+        }
+    }
+
     void newFileHasSchemaWalAndKeepsEveryField()
     {
         const QString path = freshPath();
@@ -281,6 +375,37 @@ private slots:
         RecordStore next(path);
         QVERIFY(next.isOn());
         QVERIFY(next.answers().isEmpty());
+    }
+
+    // Tables that are not the program's at its own version: every drill
+    // would fail unrecorded. The file goes aside like a damaged one.
+    void wrongTablesAreMovedAside_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("no answers table") << "DROP TABLE answers";
+        QTest::newRow("drills without a column") << "ALTER TABLE drills DROP COLUMN weak";
+    }
+    void wrongTablesAreMovedAside()
+    {
+        QFETCH(QString, sql);
+        const QString path = freshPath();
+        { RecordStore s(path); }
+        {
+            RawDb raw(path);
+            QVERIFY(raw.exec(sql));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        const QByteArray bytes = ReadAll(path);
+        {
+            RecordStore s(path);
+            QCOMPARE(s.state(), RecordState::WrongTables);
+            QCOMPARE(ReadAll(s.movedAsideTo()), bytes);
+            QVERIFY(s.statusText().contains(QFileInfo(s.movedAsideTo()).fileName()));
+        }
+        RecordStore next(path);
+        QVERIFY(next.isOn());
+        Play(next, Info(0, false, 1), {{1, 1, 1, 100}}, 0, 100);
+        QCOMPARE(next.history().size(), 1);
     }
 
     void lockedFileIsLeftAloneAndRecordIsOff()
