@@ -408,17 +408,22 @@ void RecordStore::drillStarted(const DrillInfo& info)
         return;
     }
     drill_ = q.lastInsertId().toLongLong();
+    drillStartedMs_ = info.started.toMSecsSinceEpoch();
 }
 
 void RecordStore::answered(const Answer& a)
 {
     if (!isOn() || drill_ == 0)
         return;
-    // Prepared once: the click should pay for the insert alone.
+    // Prepared once: the click should pay for the insert alone. It lands
+    // only beside its drill's row, in the same statement: a reset in another
+    // program between two clicks removed the row (and a later drill may have
+    // its id again, so the start is compared too).
     if (!insertAnswer_) {
         insertAnswer_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
         if (!insertAnswer_->prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms)"
-                                                   " VALUES(?, ?, ?, ?, ?, ?, ?)"))) {
+                                                   " SELECT ?, ?, ?, ?, ?, ?, ?"
+                                                   " WHERE EXISTS(SELECT 1 FROM drills WHERE id = ? AND started = ?)"))) {
             error_ = insertAnswer_->lastError().text();
             insertAnswer_.reset();
             fail(RecordState::WriteFailed);
@@ -433,11 +438,16 @@ void RecordStore::answered(const Answer& a)
     q.bindValue(4, a.clicked);
     q.bindValue(5, a.right ? 1 : 0);
     q.bindValue(6, a.ms);
+    q.bindValue(7, drill_);
+    q.bindValue(8, drillStartedMs_);
     if (!q.exec()) {
         error_ = q.lastError().text();
         fail(RecordState::WriteFailed);  // drops the statement: q is gone
         return;
     }
+    // Reset meanwhile: the rest of this drill is forgotten with it.
+    if (q.numRowsAffected() == 0)
+        drill_ = 0;
     q.finish();
 }
 
@@ -447,13 +457,14 @@ void RecordStore::drillEnded(const DrillOutcome& o)
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("UPDATE drills SET ended = ?, errors = ?, percent = ?, span_ms = ?, rating = ?"
-                             " WHERE id = ?"));
+                             " WHERE id = ? AND started = ?"));
     q.addBindValue(o.ended.toMSecsSinceEpoch());
     q.addBindValue(o.errors);
     q.addBindValue(o.percent);
     q.addBindValue(o.spanMs);
     q.addBindValue(o.rating);
     q.addBindValue(drill_);
+    q.addBindValue(drillStartedMs_);
     drill_ = 0;
     if (!q.exec()) {
         error_ = q.lastError().text();

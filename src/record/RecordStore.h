@@ -142,6 +142,7 @@ private:
     RecordState state_ = RecordState::Unavailable;
     bool placed_ = false;  // the folder passed root's rule (always for others)
     qint64 drill_ = 0;  // row of the running drill; 0 none
+    qint64 drillStartedMs_ = 0;  // with the row, tells it from a later drill of the same id
     std::unique_ptr<QSqlQuery> insertAnswer_;
 };
 

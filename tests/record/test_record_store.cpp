@@ -408,6 +408,48 @@ private slots:
         QCOMPARE(next.history().size(), 1);
     }
 
+    // A reset in the record window while another program drills: that
+    // drill's later answers and its end must not stay behind without their
+    // drill, nor land in a newer drill that got the same id.
+    void resetDuringAnotherProgramsDrill_data()
+    {
+        QTest::addColumn<int>("answersAfter");
+        QTest::newRow("answers after the reset") << 2;
+        QTest::newRow("ends right after the reset") << 0;
+    }
+    void resetDuringAnotherProgramsDrill()
+    {
+        QFETCH(int, answersAfter);
+        const QString path = freshPath();
+        RecordStore drilling(path);
+        RecordStore window(path);
+        drilling.drillStarted(Info(0, false, 4));
+        drilling.answered(MakeAnswer(kDay1.addSecs(1), 1, 3, 3, 1000));
+        QVERIFY(window.reset());
+        // The next drill after the reset takes the first id again.
+        window.drillStarted(Info(1, false, 1, kDay1.addSecs(2)));
+        for (int i = 0; i < answersAfter; ++i)
+            drilling.answered(MakeAnswer(kDay1.addSecs(3 + i), 2, 4, 4 + i, 1100));
+        window.answered(MakeAnswer(kDay1.addSecs(5), 1, 7, 7, 900));
+        window.drillEnded({kDay1.addSecs(6), 0, 100.0, 5000, QStringLiteral("Sehr gut")});
+        drilling.drillEnded({kDay1.addSecs(7), 1, 75.0, 5000, QStringLiteral("Gut")});
+        QVERIFY(drilling.isOn() && window.isOn());
+
+        RawDb raw(path, QStringLiteral("check"));
+        QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM answers WHERE drill NOT IN (SELECT id FROM drills)")).toInt(), 0);
+        const QList<AnswerRecord> a = window.answers();
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(a[0].answer.entry, 7);
+        const QList<DrillRecord> h = window.history();
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h[0].rating, QStringLiteral("Sehr gut"));
+        QCOMPARE(h[0].errors, 0);
+        // The other program's next drill is recorded as ever.
+        Play(drilling, Info(0, false, 1, kDay1.addDays(1)), {{1, 2, 2, 300}}, 0, 300);
+        QCOMPARE(window.history().size(), 2);
+        QCOMPARE(window.answers().size(), 2);
+    }
+
     void lockedFileIsLeftAloneAndRecordIsOff()
     {
         const QString path = freshPath();
