@@ -384,7 +384,9 @@ QString RecordStore::ownerNote() const
             return QString();
         const struct passwd* pw = ::getpwuid(st.st_uid);
         const QString who = pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
-        return QStringLiteral(" „%1“ gehört dem Benutzer „%2“.").arg(p, who);
+        return (S_ISDIR(st.st_mode) ? QStringLiteral(" Der Ordner „%1“ gehört dem Benutzer „%2“.")
+                                    : QStringLiteral(" Die Datei „%1“ gehört dem Benutzer „%2“."))
+            .arg(p, who);
     }
     return QString();
 }

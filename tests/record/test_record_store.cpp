@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 // Starts the other program with stdin and stdout on the given pipe ends
 // (-1: inherited). It execs at once: a forked copy of this process would
 // share the test library's threads' locks.
-pid_t Spawn(const QStringList& args, int in, int out)
+pid_t Spawn(const QStringList& args, int in, int out, uid_t uid = 0)
 {
     std::vector<std::string> strings{RECORD_WRITER};
     for (const QString& a : args)
@@ -46,6 +47,8 @@ pid_t Spawn(const QStringList& args, int in, int out)
             dup2(in, 0);
         if (out >= 0)
             dup2(out, 1);
+        if (uid && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -189,6 +192,37 @@ private slots:
         } else {
             QCOMPARE(Snapshot(tmp.path()), before);
         }
+    }
+
+    // What an earlier program's run as root (sudo -E) left in the user's data
+    // folder keeps the user's record off; the reason names the owner.
+    void usersRecordInRootsFolderNamesTheOwner()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to leave a folder of root's and drill as another user");
+        constexpr uid_t kUser = 4242;
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkdir(home) && lchown(QFile::encodeName(home).constData(), kUser, kUser) == 0);
+        const QString dir = home + QStringLiteral("/silbenwerker");
+        QVERIFY(QDir().mkdir(dir) && chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+        int out[2];
+        QCOMPARE(pipe2(out, O_CLOEXEC), 0);
+        const pid_t child = Spawn({dir + QStringLiteral("/record.sqlite"), QStringLiteral("status"), QStringLiteral("-")},
+                                  -1, out[1], kUser);
+        QVERIFY(child > 0);
+        close(out[1]);
+        QByteArray text;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            text.append(buf, n);
+        close(out[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY2(QString::fromUtf8(text).contains(QStringLiteral("Der Ordner „%1“ gehört dem Benutzer „root“.").arg(dir)),
+                 text.constData());
     }
 
     void newFileHasSchemaWalAndKeepsEveryField()
