@@ -224,11 +224,11 @@ bool RecordStatusFile::forget(const QList<PastFailure>& seen) const
         return errno == ENOENT;
     QByteArray kept;
     for (const PastFailure& f : read()) {
-        const bool shown = std::any_of(seen.cbegin(), seen.cend(), [&](const PastFailure& s) {
-            return s.at == f.at && s.state == f.state && s.detail == f.detail;
-        });
+        const QByteArray line = Line(f);
+        const bool shown =
+            std::any_of(seen.cbegin(), seen.cend(), [&](const PastFailure& s) { return Line(s) == line; });
         if (!shown)
-            kept += Line(f);
+            kept += line;
     }
     return write(kept);
 }

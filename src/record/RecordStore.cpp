@@ -246,8 +246,12 @@ QList<PastFailure> RecordStore::pastFailures() const
 
 void RecordStore::forgetPastFailures()
 {
-    if (placed_ && !past_.isEmpty())
-        statusFile().forget(past_);
+    // A window that opened on a failure says so itself.
+    QList<PastFailure> told = past_;
+    if (noted_)
+        told.append(*noted_);
+    if (placed_ && !told.isEmpty())
+        statusFile().forget(told);
     past_.clear();
 }
 
@@ -285,9 +289,11 @@ void RecordStore::fail(RecordState why)
         moveAside(why == RecordState::Damaged ? "damaged" : "foreign");
     // What the next record window must hear of; the other reasons it meets
     // itself when it opens the file.
-    if (placed_ && why != RecordState::Unavailable && why != RecordState::TooNew && why != RecordState::Refused)
-        statusFile().note({QDateTime::currentDateTime(), why,
-                           movedAside_.isEmpty() ? error_ : QFileInfo(movedAside_).fileName()});
+    if (placed_ && why != RecordState::Unavailable && why != RecordState::TooNew && why != RecordState::Refused) {
+        noted_ = {QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch()), why,
+                  movedAside_.isEmpty() ? error_ : QFileInfo(movedAside_).fileName()};
+        statusFile().note(*noted_);
+    }
 }
 
 void RecordStore::moveAside(const char* tag)

@@ -139,6 +139,7 @@ private:
     QString movedAside_;
     QString error_;
     QList<PastFailure> past_;
+    std::optional<PastFailure> noted_;  // this run's note, if any
     RecordState state_ = RecordState::Unavailable;
     bool placed_ = false;  // the folder passed root's rule (always for others)
     qint64 drill_ = 0;  // row of the running drill; 0 none

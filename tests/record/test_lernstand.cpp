@@ -245,15 +245,19 @@ private slots:
     void nextWindowTellsWhyTheRecordWasOff_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("byWindow");  // a record window met it and said so then
         QTest::addColumn<QString>("told");
-        QTest::newRow("damaged file") << "damaged" << "beschädigt und wurde als „record.sqlite.damaged-";
-        QTest::newRow("wrong tables") << "tables" << "nicht die Tabellen dieses Programms und wurde als „record.sqlite.foreign-";
-        QTest::newRow("locked by another program") << "locked" << "von einem anderen Programm gesperrt";
-        QTest::newRow("disk full mid-drill") << "full" << "schlug das Schreiben des Lernstands fehl";
+        QTest::newRow("damaged file") << "damaged" << false << "beschädigt und wurde als „record.sqlite.damaged-";
+        QTest::newRow("damaged file, met by a record window") << "damaged" << true << "";
+        QTest::newRow("wrong tables") << "tables" << false
+                                      << "nicht die Tabellen dieses Programms und wurde als „record.sqlite.foreign-";
+        QTest::newRow("locked by another program") << "locked" << false << "von einem anderen Programm gesperrt";
+        QTest::newRow("disk full mid-drill") << "full" << false << "schlug das Schreiben des Lernstands fehl";
     }
     void nextWindowTellsWhyTheRecordWasOff()
     {
         QFETCH(QString, how);
+        QFETCH(bool, byWindow);
         QFETCH(QString, told);
         QTemporaryDir tmp;
         const QString disk = tmp.filePath(QStringLiteral("disk"));
@@ -290,6 +294,11 @@ private slots:
             }
             // The drill program's run: no record window to tell.
             RecordStore s(path);
+            ScriptedDialogs dialogs;
+            ScriptedFiles files;
+            std::unique_ptr<LernstandWindow> window;
+            if (byWindow)
+                window = std::make_unique<LernstandWindow>(s, chart_, dialogs, files);
             s.drillStarted(Info(0, false, 30, kDay1.addDays(5)));
             for (int q = 1; q <= 30; ++q) {
                 if (q == 2 && how == QLatin1String("full")) {
@@ -312,7 +321,7 @@ private slots:
             QVERIFY2(store.isOn(), qPrintable(store.statusText() + store.lastError()));
             LernstandWindow w(store, chart_, dialogs, files);
             w.show();
-            QVERIFY(w.statusLabel()->isVisible());
+            QCOMPARE(w.statusLabel()->isVisible(), !told.isEmpty());
             QVERIFY2(w.statusLabel()->text().contains(told), qPrintable(w.statusLabel()->text()));
             if (how == QLatin1String("full") || how == QLatin1String("locked"))
                 QCOMPARE(store.history().size(), 3);  // what came before is kept
