@@ -64,6 +64,10 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     status_->setStyleSheet(QStringLiteral("QLabel { background: #fff2cc; border: 1px solid #d6b656; padding: 6px; }"));
     status_->setVisible(false);
     v->addWidget(status_);
+    // Why the record was off in the runs since the last window: told once.
+    for (const PastFailure& f : store_.pastFailures())
+        past_.append(RecordStore::pastFailureText(f));
+    store_.forgetPastFailures();
 
     auto* bar = new QHBoxLayout;
     scriptBox_ = new QComboBox(central);
@@ -162,8 +166,11 @@ void LernstandWindow::refresh()
     }
     tableBox_->setEnabled(!hira);
 
-    status_->setText(store_.statusText());
-    status_->setVisible(!store_.isOn());
+    QStringList status = past_;
+    if (!store_.isOn())
+        status.prepend(store_.statusText());
+    status_->setText(status.join(QLatin1Char('\n')));
+    status_->setVisible(!status.isEmpty());
     status_->setToolTip(store_.lastError());
     for (QAction* a : recordActions_)
         a->setEnabled(store_.isOn());

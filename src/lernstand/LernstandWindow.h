@@ -82,6 +82,7 @@ private:
     HistoryChart* history_ = nullptr;
     QLabel* historyNote_ = nullptr;
     QList<QAction*> recordActions_;
+    QStringList past_;  // earlier runs' failures, as sentences
 };
 
 // Opens the record of this user in a window and runs until it closes.

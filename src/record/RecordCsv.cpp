@@ -1,5 +1,6 @@
 #include "RecordCsv.h"
 
+#include "RecordPlace.h"
 #include "chart/KanaChart.h"
 
 #include <QSaveFile>
@@ -14,7 +15,11 @@ const QString kEol = QStringLiteral("\r\n");
 
 bool WriteAll(const QString& path, const QString& text)
 {
-    QSaveFile f(path);
+    // Root writes through no link and into no folder another user may change.
+    const QString target = TrustedPlace(path, {}, false);
+    if (target.isEmpty())
+        return false;
+    QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toUtf8();

@@ -1,5 +1,6 @@
 #pragma once
 #include "Record.h"
+#include "RecordPlace.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,8 @@ enum class RecordState {
     Unavailable,  // folder or file could not be opened or created
     TooNew,       // written by a newer program; left untouched
     WriteFailed,  // a write failed during this run
+    Refused,      // as root: a place another user could have prepared; left untouched
+    WrongTables,  // at the current version without the tables the program needs; moved aside
 };
 
 struct EntryStats {
@@ -70,7 +73,8 @@ class RecordStore final : public AnswerRecorder {
 public:
     static constexpr int kSchemaVersion = 2;
 
-    // $XDG_DATA_HOME/silbenwerker/record.sqlite
+    // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
+    // "" when no absolute folder is known.
     static QString defaultPath();
 
     explicit RecordStore(const QString& path = defaultPath());
@@ -87,6 +91,13 @@ public:
     QString lastError() const { return error_; }
     // One German sentence for the record window; "" while On.
     QString statusText() const;
+
+    // Why the record went off in earlier runs, oldest first, until a record
+    // window has shown it and forgets it.
+    QList<PastFailure> pastFailures() const;
+    void forgetPastFailures();
+    // One German sentence for such a failure.
+    static QString pastFailureText(const PastFailure& failure);
 
     void drillStarted(const DrillInfo& info) override;
     void answered(const Answer& answer) override;
@@ -113,7 +124,10 @@ private:
     void fail(RecordState why);
     // Damaged or Locked when SQLite says so, else `otherwise`.
     void failOn(const QSqlError& e, RecordState otherwise);
-    void moveAside();
+    void moveAside(const char* tag);
+    bool tablesFit();
+    QString ownerNote() const;
+    RecordStatusFile statusFile() const;
     bool exec(const QString& sql);
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
@@ -124,8 +138,12 @@ private:
     QString connection_;
     QString movedAside_;
     QString error_;
+    QList<PastFailure> past_;
+    std::optional<PastFailure> noted_;  // this run's note, if any
     RecordState state_ = RecordState::Unavailable;
+    bool placed_ = false;  // the folder passed root's rule (always for others)
     qint64 drill_ = 0;  // row of the running drill; 0 none
+    qint64 drillStartedMs_ = 0;  // with the row, tells it from a later drill of the same id
     std::unique_ptr<QSqlQuery> insertAnswer_;
 };
 

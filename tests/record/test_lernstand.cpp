@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace sw;
 using namespace sw::test;
 
@@ -236,6 +240,98 @@ private slots:
         QVERIFY(!ok.statusLabel()->isVisible());
     }
 
+    // A run whose record went off (no window shows it then) tells the next
+    // record window why; the window after that is quiet again.
+    void nextWindowTellsWhyTheRecordWasOff_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("byWindow");  // a record window met it and said so then
+        QTest::addColumn<QString>("told");
+        QTest::newRow("damaged file") << "damaged" << false << "beschädigt und wurde als „record.sqlite.damaged-";
+        QTest::newRow("damaged file, met by a record window") << "damaged" << true << "";
+        QTest::newRow("wrong tables") << "tables" << false
+                                      << "nicht die Tabellen dieses Programms und wurde als „record.sqlite.foreign-";
+        QTest::newRow("locked by another program") << "locked" << false << "von einem anderen Programm gesperrt";
+        QTest::newRow("disk full mid-drill") << "full" << false << "schlug das Schreiben des Lernstands fehl";
+    }
+    void nextWindowTellsWhyTheRecordWasOff()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, byWindow);
+        QFETCH(QString, told);
+        QTemporaryDir tmp;
+        const QString disk = tmp.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(disk));
+        const QString path = disk + QStringLiteral("/silbenwerker/record.sqlite");
+        // A real full disk: a small file system of its own.
+        struct Unmount {
+            QString at;
+            ~Unmount() { if (!at.isEmpty()) umount2(QFile::encodeName(at).constData(), MNT_DETACH); }
+        } unmount;
+        if (how == QLatin1String("full")) {
+            if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+                QSKIP("needs root to mount a small file system");
+            unmount.at = disk;
+        }
+        {
+            RecordStore s(path);
+            QVERIFY(s.isOn());
+            PrepareRecord(s);
+        }
+        const QString filler = disk + QStringLiteral("/filler");
+        {
+            std::unique_ptr<RawDb> other;
+            if (how == QLatin1String("damaged")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray(8192, 'x'));
+            } else if (how == QLatin1String("tables")) {
+                RawDb raw(path);
+                QVERIFY(raw.exec(QStringLiteral("DROP TABLE answers")));
+            } else if (how == QLatin1String("locked")) {
+                other = std::make_unique<RawDb>(path, QStringLiteral("other"));
+                QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            }
+            // The drill program's run: no record window to tell.
+            RecordStore s(path);
+            ScriptedDialogs dialogs;
+            ScriptedFiles files;
+            std::unique_ptr<LernstandWindow> window;
+            if (byWindow)
+                window = std::make_unique<LernstandWindow>(s, chart_, dialogs, files);
+            s.drillStarted(Info(0, false, 30, kDay1.addDays(5)));
+            for (int q = 1; q <= 30; ++q) {
+                if (q == 2 && how == QLatin1String("full")) {
+                    QFile f(filler);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    const QByteArray block(4096, 'f');
+                    while (f.write(block) == block.size() && f.flush()) {
+                    }
+                }
+                s.answered(MakeAnswer(kDay1.addDays(5).addSecs(q), q, A, A, 500));
+            }
+            s.drillEnded({kDay1.addDays(5).addSecs(40), 0, 100.0, 40000, QStringLiteral("Gut")});
+            QVERIFY(!s.isOn());
+        }
+        QFile::remove(filler);  // room again
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        {
+            RecordStore store(path);
+            QVERIFY2(store.isOn(), qPrintable(store.statusText() + store.lastError()));
+            LernstandWindow w(store, chart_, dialogs, files);
+            w.show();
+            QCOMPARE(w.statusLabel()->isVisible(), !told.isEmpty());
+            QVERIFY2(w.statusLabel()->text().contains(told), qPrintable(w.statusLabel()->text()));
+            if (how == QLatin1String("full") || how == QLatin1String("locked"))
+                QCOMPARE(store.history().size(), 3);  // what came before is kept
+        }
+        RecordStore store(path);
+        LernstandWindow w(store, chart_, dialogs, files);
+        w.show();
+        QVERIFY(!w.statusLabel()->isVisible());
+    }
+
     void exportsThroughTheFileDialog()
     {
         RecordStore store(freshPath());
@@ -258,6 +354,51 @@ private slots:
         QVERIFY(!w.exportSummary());
         QVERIFY(files.suggested.last().endsWith(QStringLiteral("/silbenwerker-hiragana.csv")));
         QCOMPARE(dialogs.titles(), QStringList{QStringLiteral(" FEHLER:")});
+    }
+
+    // Root (sudo -E) saves no export through a link or into a folder that
+    // another user may change; the failure is told as any other.
+    void rootExportsOnlyToItsOwnPlaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("root's own folder") << "plain" << true;
+        QTest::newRow("the file is a link to root's file") << "link" << false;
+        QTest::newRow("folder of another user") << "user-folder" << false;
+    }
+    void rootExportsOnlyToItsOwnPlaces()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        QFETCH(QString, how);
+        QFETCH(bool, written);
+        QTemporaryDir tmp;
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        const QString victim = tmp.filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("root's file\n") == 12);
+        }
+        const QString dir = tmp.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(dir) && chmod(QFile::encodeName(dir).constData(), 0755) == 0);
+        const QString target = dir + QStringLiteral("/x.csv");
+        if (how == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, target));
+        else if (how == QLatin1String("user-folder"))
+            QVERIFY(lchown(QFile::encodeName(dir).constData(), 4242, 4242) == 0);
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        files.answers = {target};
+        QCOMPARE(w.exportAnswers(), written);
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("root's file\n"));
+        const QFileInfo saved(target);
+        QCOMPARE(saved.isFile() && !saved.isSymLink(), written);
+        QCOMPARE(dialogs.titles(), written ? QStringList() : QStringList{QStringLiteral(" FEHLER:")});
     }
 
     void resetAsksFirst()
