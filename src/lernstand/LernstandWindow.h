@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -44,8 +46,12 @@ public:
 
     // Reads the record again.
     void refresh();
-    void setView(ChartScript script, int table);
-    ChartScript script() const;
+    // The drills shown: those that asked the kana of `script` (0 Hiragana,
+    // 1 Katakana), in one view or both; the heat map shows `table`.
+    void setView(int script, std::optional<bool> romajiView, int table);
+    int script() const;
+    std::optional<bool> romajiView() const;
+    DrillFilter filter() const { return {script(), romajiView()}; }
     int table() const;
 
     // The menu commands; false when cancelled or failed.
@@ -57,6 +63,10 @@ public:
     HistoryChart* historyChart() const { return history_; }
     QTabWidget* tabs() const { return tabs_; }
     QLabel* statusLabel() const { return status_; }
+    // "3 abgeschlossene Übungen · 12 Fragen in dieser Schrift"
+    QString totalsLine() const;
+    // "Letzte Übung: …", "" without a drill.
+    QString lastDrillLine() const;
     // "ぬ → め 7×": every kana's wrong clicks, the most confused kana first.
     QStringList confusionLines() const;
     // "ぬ ↔ め 9×": both directions together, most frequent first.
@@ -73,6 +83,7 @@ private:
 
     QLabel* status_ = nullptr;
     QComboBox* scriptBox_ = nullptr;
+    QComboBox* viewBox_ = nullptr;
     QComboBox* tableBox_ = nullptr;
     QLabel* totals_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -76,14 +76,14 @@ bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QS
     return WriteAll(path, out);
 }
 
-bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, std::optional<ChartScript> script,
+bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
                       const QString& path)
 {
     QString out = Line({QStringLiteral("Eintrag"), QStringLiteral("Hiragana"), QStringLiteral("Katakana"),
                         QStringLiteral("Romaji"), QStringLiteral("Fragen"), QStringLiteral("Falsch"),
                         QStringLiteral("Fehlerquote_Prozent"), QStringLiteral("Klicks"),
                         QStringLiteral("Median_ms")});
-    for (const EntryStats& s : store.entryStats(script)) {
+    for (const EntryStats& s : store.entryStats(drills)) {
         out += Line({QString::number(s.entry), chart.hira(s.entry - 1), chart.kata(s.entry - 1),
                      chart.roma(s.entry - 1), QString::number(s.questions), QString::number(s.wrong),
                      QString::number(100.0 * s.errorRate(), 'f', 1), QString::number(s.clicks),

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace sw {
 
 struct KanaChart;
@@ -19,7 +17,7 @@ QString CsvField(const QString& text);
 // line first; written to a temporary file and renamed, so a failed export
 // leaves no half file. False when the file could not be written.
 bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path);
-bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, std::optional<ChartScript> script,
+bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
                       const QString& path);
 
 } // namespace sw

@@ -2,8 +2,9 @@
 # A drill played with real clicks and recorded, then the record window.
 # Only row 9 is on: わ and を (entries 73 and 77), so the drill asks them by
 # turns. One click on わ while を is asked is the drill's one wrong click;
-# `--lernstand` must then show the drill in the history and, the cells of
-# the Romaji view, "wa" clicked for "(w)o" in the confusions.
+# `--lernstand` must then show the drill in the history and, by their kana
+# though the cells of the Romaji view showed romaji, わ clicked for を in the
+# confusions.
 BIN=$1
 SHOTS=$2
 WORK=$(mktemp -d)
@@ -71,7 +72,8 @@ dump=$(cat "$SILBENWERKER_LERNSTAND_DUMP")
 grep -qx "status: " <<<"$dump" || fail "record not on: $dump"
 [ "$(grep -c '^history: ' <<<"$dump")" = 1 ] || fail "history is not the one drill: $dump"
 grep -qx "history: 90%" <<<"$dump" || fail "drill not at 90 %: $dump"
-grep -qx "confusion: (w)o → wa 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+grep -qx "confusion: を → わ 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+grep -qx "totals: 1 abgeschlossene Übung · 10 Fragen in dieser Schrift" <<<"$dump" || fail "totals: $dump"
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 

@@ -21,7 +21,7 @@ using namespace sw::test;
 
 namespace {
 
-constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2;
+constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2, KI = 10, SA = 17;
 
 class ScriptedFiles final : public FileChooser {
 public:
@@ -46,6 +46,16 @@ void PrepareRecord(RecordStore& s)
     Play(s, Info(0, false, 2, kDay1.addDays(2)), {{1, ME, ME, 2000}, {2, KA, KA, 6000}}, 0, 4000);
 }
 
+// Two scripts, two views: Hiragana with kana cells, then Hiragana and
+// Katakana in the Romaji view, each drill one wrong click.
+void PrepareTwoScripts(RecordStore& s)
+{
+    Play(s, Info(0, false, 4), {{1, NU, ME, 900}, {1, NU, NU, 2000}, {2, A, A, 800}, {3, KA, KA, 900}, {4, I, I, 700}},
+         1, 8000);
+    Play(s, Info(0, true, 2, kDay1.addDays(1)), {{1, KI, SA, 900}, {1, KI, KI, 1500}, {2, A, A, 800}}, 1, 3000);
+    Play(s, Info(1, true, 1, kDay1.addDays(2)), {{1, NU, ME, 700}, {1, NU, NU, 1200}}, 1, 2500);
+}
+
 QColor Pixel(QWidget* w, const QPoint& p)
 {
     return w->grab().toImage().pixelColor(p);
@@ -62,7 +72,12 @@ class LernstandTest : public QObject {
     QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
 
 private slots:
-    void initTestCase() { chart_ = LoadData(EmbeddedResources::instance()); }
+    void initTestCase()
+    {
+        // A locale without German: the window's figures stay German.
+        QLocale::setDefault(QLocale::c());
+        chart_ = LoadData(EmbeddedResources::instance());
+    }
 
     void heatColours_data()
     {
@@ -122,15 +137,15 @@ private slots:
         QVERIFY(map->cellToolTip(I).contains(QStringLiteral("Noch nicht geübt")));
 
         // Katakana: nothing practised; Hiragana has no Tabelle 2.
-        w.setView(ChartScript::Katakana, 1);
+        w.setView(1, std::nullopt, 1);
         QCOMPARE(map->shownEntries().size(), 92);
         for (int entry : map->shownEntries())
             QCOMPARE(map->cellColour(entry).rgb(), kUnpractisedColour.rgb());
-        w.setView(ChartScript::Hiragana, 1);
+        w.setView(0, std::nullopt, 1);
         QCOMPARE(w.table(), 0);
 
         w.tabs()->setCurrentIndex(0);
-        w.setView(ChartScript::Hiragana, 0);
+        w.setView(0, std::nullopt, 0);
         QVERIFY(w.grab().save(QStringLiteral("lernstand-tabelle.png")));
     }
 
@@ -144,18 +159,75 @@ private slots:
         QCOMPARE(w.confusionLines(),
                  (QStringList{QStringLiteral("ぬ → め 2×"), QStringLiteral("ぬ → ね 1×"), QStringLiteral("め → ぬ 1×")}));
         QCOMPARE(w.pairLines(), (QStringList{QStringLiteral("ぬ ↔ め 3×"), QStringLiteral("ぬ ↔ ね 1×")}));
-        w.setView(ChartScript::Romaji, 0);
+        w.setView(0, true, 0);
         QVERIFY(w.confusionLines().isEmpty());
 
-        // A Romaji drill names the cells by their romaji.
+        // A drill of the Romaji view, whose cells showed romaji, names them by their kana too.
         Play(store, Info(0, true, 1, kDay1.addDays(3)), {{1, NE, NU, 900}, {1, NE, NE, 1900}}, 1, 2000);
         w.refresh();
-        QCOMPARE(w.confusionLines(), QStringList{QStringLiteral("ne → nu 1×")});
+        QCOMPARE(w.confusionLines(), QStringList{QStringLiteral("ね → ぬ 1×")});
 
-        w.setView(ChartScript::Hiragana, 0);
+        w.setView(0, std::nullopt, 0);
         w.resize(900, 600);
         w.tabs()->setCurrentIndex(1);
         QVERIFY(w.grab().save(QStringLiteral("lernstand-verwechslungen.png")));
+    }
+
+    // Every drill belongs to the script whose kana it asked; the view is a
+    // filter beside it. Totals, history, last drill and confusions follow both.
+    void scriptAndViewChooseTheDrills_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<std::optional<bool>>("view");
+        QTest::addColumn<QList<QPointF>>("history");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("confusions");
+        QTest::addColumn<bool>("nuPractised");
+        QTest::newRow("Hiragana, both views")
+            << 0 << std::optional<bool>() << QList<QPointF>{{0, 75}, {1, 50}}
+            << "2 abgeschlossene Übungen · 6 Fragen in dieser Schrift"
+            << "Letzte Übung: 03.03.2026 18:00, 2 Fragen, 50,0 % richtig, 1,50 s je Antwort"
+            << QStringList{"き → さ 1×", "ぬ → め 1×"} << true;
+        QTest::newRow("Hiragana, kana cells")
+            << 0 << std::optional<bool>(false) << QList<QPointF>{{0, 75}}
+            << "1 abgeschlossene Übung · 4 Fragen in dieser Schrift"
+            << "Letzte Übung: 02.03.2026 18:00, 4 Fragen, 75,0 % richtig, 2,00 s je Antwort"
+            << QStringList{"ぬ → め 1×"} << true;
+        QTest::newRow("Hiragana, Romaji view")
+            << 0 << std::optional<bool>(true) << QList<QPointF>{{0, 50}}
+            << "1 abgeschlossene Übung · 2 Fragen in dieser Schrift"
+            << "Letzte Übung: 03.03.2026 18:00, 2 Fragen, 50,0 % richtig, 1,50 s je Antwort"
+            << QStringList{"き → さ 1×"} << false;
+        QTest::newRow("Katakana, both views")
+            << 1 << std::optional<bool>() << QList<QPointF>{{0, 0}}
+            << "1 abgeschlossene Übung · 1 Frage in dieser Schrift"
+            << "Letzte Übung: 04.03.2026 18:00, 1 Frage, 0,0 % richtig, 2,50 s je Antwort"
+            << QStringList{"ヌ → メ 1×"} << true;
+        QTest::newRow("Katakana, kana cells")
+            << 1 << std::optional<bool>(false) << QList<QPointF>{}
+            << "0 abgeschlossene Übungen · 0 Fragen in dieser Schrift" << "" << QStringList{} << false;
+    }
+    void scriptAndViewChooseTheDrills()
+    {
+        QFETCH(int, script);
+        QFETCH(std::optional<bool>, view);
+        QFETCH(QList<QPointF>, history);
+        QFETCH(QString, totals);
+        QFETCH(QString, last);
+        QFETCH(QStringList, confusions);
+        QFETCH(bool, nuPractised);
+        RecordStore store(freshPath());
+        PrepareTwoScripts(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files);
+        w.setView(script, view, 0);
+        QCOMPARE(w.historyChart()->percentPoints(), history);
+        QCOMPARE(w.totalsLine(), totals);
+        QCOMPARE(w.lastDrillLine(), last);
+        QCOMPARE(w.confusionLines(), confusions);
+        QCOMPARE(w.heatMap()->cellColour(NU) != kUnpractisedColour, nuPractised);
     }
 
     void trendLines_data()
