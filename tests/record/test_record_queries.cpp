@@ -52,6 +52,12 @@ QList<QStringList> ParseCsv(const QString& text)
     return rows;
 }
 
+// The text after a UTF-8 byte-order mark; "" without the mark.
+QString Utf8WithMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : QString();
+}
+
 // Hiragana drill: entry 23 asked twice (wrong twice at first, via 34), entry 24 twice,
 // entry 34 once (wrong via 23). Katakana drill: entry 23 wrong once via 31.
 void PrepareRecord(RecordStore& s)
@@ -186,7 +192,7 @@ private slots:
 
         const QString answersPath = dir_.filePath(QStringLiteral("answers.csv"));
         QVERIFY(ExportAnswersCsv(s, chart, answersPath));
-        const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadAll(answersPath)));
+        const QList<QStringList> rows = ParseCsv(Utf8WithMark(ReadAll(answersPath)));
         const QList<AnswerRecord> answers = s.answers();
         QCOMPARE(rows.size(), answers.size() + 1);
         QCOMPARE(rows[0].first(), QStringLiteral("Zeit"));
@@ -210,11 +216,12 @@ private slots:
 
         const QString summaryPath = dir_.filePath(QStringLiteral("summary.csv"));
         QVERIFY(ExportSummaryCsv(s, chart, DrillFilter{0, false}, summaryPath));
-        const QList<QStringList> sum = ParseCsv(QString::fromUtf8(ReadAll(summaryPath)));
+        const QList<QStringList> sum = ParseCsv(Utf8WithMark(ReadAll(summaryPath)));
         QCOMPARE(sum.size(), 4);
         QCOMPARE(sum[1], (QStringList{QStringLiteral("23"), chart.hira(22), chart.kata(22), chart.roma(22),
-                                      QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50.0"),
+                                      QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50,0"),
                                       QStringLiteral("4"), QStringLiteral("2500")}));
+        QCOMPARE(sum[3][6], QStringLiteral("100,0"));
 
         // A folder that is not there: no file, false.
         QVERIFY(!ExportSummaryCsv(s, chart, {}, dir_.filePath(QStringLiteral("nope/x.csv"))));
