@@ -5,6 +5,7 @@
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramIcon.h"
+#include "platform/SettingsStore.h"
 #include "record/RecordCsv.h"
 
 #include <QAction>
@@ -12,7 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +21,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -31,15 +31,16 @@
 
 namespace sw {
 
-QString QtFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                    const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
-}
+namespace {
+
+const QString kStateSection = QStringLiteral("Lernstand");
+const QString kExportFolderKey = QStringLiteral("Export.Folder");
+
+} // namespace
 
 LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                                 QWidget* parent)
-    : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files)
+                                 SettingsStore& state, QWidget* parent)
+    : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files), state_(state)
 {
     setWindowTitle(QStringLiteral("Lernstand – Silbenwerker"));
     setObjectName(QStringLiteral("Lernstand"));
@@ -273,18 +274,29 @@ bool LernstandWindow::exportTo(const QString& caption, const QString& name, bool
 {
     if (!store_.isOn())
         return false;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    const QString path =
-        files_.saveFileName(this, caption, dir + QLatin1Char('/') + name, QStringLiteral("CSV-Dateien (*.csv)"));
+    const QString path = files_.saveFileName(this, caption, QDir(exportFolder()).filePath(name),
+                                             QStringLiteral("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return false;
     const bool ok = summary ? ExportSummaryCsv(store_, chart_, filter(), path) : ExportAnswersCsv(store_, chart_, path);
+    if (ok) {
+        state_.SaveSetting(kStateSection, kExportFolderKey, QFileInfo(path).absolutePath());
+        state_.flush();
+    }
     if (!ok)
         dialogs_.MsgBox(QStringLiteral("  Die Datei ließ sich nicht schreiben:  \r\n  %1  ").arg(QDir::toNativeSeparators(path)),
                         QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
     return ok;
+}
+
+QString LernstandWindow::exportFolder() const
+{
+    // A dialog given a folder that is not there opens in the working folder,
+    // which is seldom the user's and often not writable.
+    for (const QString& dir : {state_.GetSetting(kStateSection, kExportFolderKey, QString()), files_.documentsFolder()})
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return dir;
+    return files_.homeFolder();
 }
 
 bool LernstandWindow::exportAnswers()
@@ -321,7 +333,10 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     const KanaChart chart = LoadData(resources);
     RecordStore store;
     QtFileChooser files;
-    LernstandWindow window(store, chart, dialogs, files);
+    // The window's own choices live beside the record, apart from the
+    // settings that the drill window writes whole when it closes.
+    IniSettingsStore state(QFileInfo(store.path()).absolutePath(), QStringLiteral("lernstand"));
+    LernstandWindow window(store, chart, dialogs, files, state);
     window.setWindowIcon(ProgramIcon());
     // Opens on the script and table of the last drill, both views: what the
     // learner just practised.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FileChooser.h"
 #include "record/RecordStore.h"
 
 #include <QMainWindow>
@@ -19,30 +20,17 @@ class Dialogs;
 class HeatMap;
 class HistoryChart;
 class ResourceStore;
+class SettingsStore;
 struct KanaChart;
-
-// The file dialog of the exports. Tests answer it from a script.
-class FileChooser {
-public:
-    virtual ~FileChooser() = default;
-    // "" when the user cancels.
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                 const QString& filter) = 0;
-};
-
-class QtFileChooser final : public FileChooser {
-public:
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                         const QString& filter) override;
-};
 
 // The record window "Lernstand": the chart as a heat map, the confusions,
 // the history, the exports and the reset.
 class LernstandWindow final : public QMainWindow {
     Q_OBJECT
 public:
+    // `state` keeps the window's own choices (the folder of the last export).
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                    QWidget* parent = nullptr);
+                    SettingsStore& state, QWidget* parent = nullptr);
 
     // Reads the record again.
     void refresh();
@@ -75,11 +63,15 @@ public:
 private:
     QString label(int entry) const;
     bool exportTo(const QString& caption, const QString& name, bool summary);
+    // The folder the save dialog starts in: the last export's, else the
+    // documents, else home, the first of them that is there.
+    QString exportFolder() const;
 
     RecordStore& store_;
     const KanaChart& chart_;
     Dialogs& dialogs_;
     FileChooser& files_;
+    SettingsStore& state_;
 
     QLabel* status_ = nullptr;
     QComboBox* scriptBox_ = nullptr;

@@ -23,17 +23,6 @@ namespace {
 
 constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2, KI = 10, SA = 17;
 
-class ScriptedFiles final : public FileChooser {
-public:
-    QStringList answers;
-    QStringList suggested;
-    QString saveFileName(QWidget*, const QString&, const QString& s, const QString&) override
-    {
-        suggested.append(s);
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
-
 // Three Hiragana drills getting better: ぬ is confused with め and ね, か is slow.
 void PrepareRecord(RecordStore& s)
 {
@@ -69,6 +58,7 @@ class LernstandTest : public QObject {
     QTemporaryDir dir_;
     int n_ = 0;
     KanaChart chart_;
+    MemorySettings state_;
     QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
 
 private slots:
@@ -112,7 +102,7 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.resize(900, 700);
         w.show();
         HeatMap* map = w.heatMap();
@@ -155,7 +145,7 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         QCOMPARE(w.confusionLines(),
                  (QStringList{QStringLiteral("ぬ → め 2×"), QStringLiteral("ぬ → ね 1×"), QStringLiteral("め → ぬ 1×")}));
         QCOMPARE(w.pairLines(), (QStringList{QStringLiteral("ぬ ↔ め 3×"), QStringLiteral("ぬ ↔ ね 1×")}));
@@ -221,7 +211,7 @@ private slots:
         PrepareTwoScripts(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.setView(script, view, 0);
         QCOMPARE(w.historyChart()->percentPoints(), history);
         QCOMPARE(w.totalsLine(), totals);
@@ -263,7 +253,7 @@ private slots:
         store.drillStarted(Info(0, false, 10, kDay1.addDays(4)));  // never ended
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.resize(900, 600);
         w.tabs()->setCurrentIndex(2);
         w.show();
@@ -292,7 +282,7 @@ private slots:
         RecordStore store(path);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.show();
         QVERIFY(w.statusLabel()->isVisible());
         QVERIFY(w.statusLabel()->text().contains(QStringLiteral("beiseitegelegt")));
@@ -303,7 +293,7 @@ private slots:
         QVERIFY(w.grab().save(QStringLiteral("lernstand-aus.png")));
 
         RecordStore good(freshPath());
-        LernstandWindow ok(good, chart_, dialogs, files);
+        LernstandWindow ok(good, chart_, dialogs, files, state_);
         ok.show();
         QVERIFY(!ok.statusLabel()->isVisible());
     }
@@ -314,7 +304,7 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
 
         const QString target = dir_.filePath(QStringLiteral("out.csv"));
         files.answers = {QString(), target};
@@ -332,13 +322,62 @@ private slots:
         QCOMPARE(dialogs.titles(), QStringList{QStringLiteral(" FEHLER:")});
     }
 
+    // The dialog starts in a folder that is there: the last export's, else
+    // the documents, else home; a dialog given a missing one opens in the
+    // working folder. A written file's folder is kept for the next time.
+    void exportStartsInAFolderThatIsThere_data()
+    {
+        QTest::addColumn<QString>("remembered");  // "", "there", "gone"
+        QTest::addColumn<bool>("documentsThere");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("first export") << "" << true << "Dokumente";
+        QTest::newRow("no documents folder") << "" << false << "home";
+        QTest::newRow("last export's folder") << "there" << true << "zuletzt";
+        QTest::newRow("last export's folder gone") << "gone" << true << "Dokumente";
+        QTest::newRow("both gone") << "gone" << false << "home";
+    }
+    void exportStartsInAFolderThatIsThere()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(bool, documentsThere);
+        QFETCH(QString, start);
+        QTemporaryDir base;
+        const QDir root(base.path());
+        QVERIFY(root.mkdir(QStringLiteral("home")));
+        if (documentsThere)
+            QVERIFY(root.mkdir(QStringLiteral("Dokumente")));
+        MemorySettings state;
+        if (!remembered.isEmpty())
+            state.values.insert(QStringLiteral("Lernstand/Export.Folder"), root.filePath(QStringLiteral("zuletzt")));
+        if (remembered == QLatin1String("there"))
+            QVERIFY(root.mkdir(QStringLiteral("zuletzt")));
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        files.documents = root.filePath(QStringLiteral("Dokumente"));
+        files.home = root.filePath(QStringLiteral("home"));
+        LernstandWindow w(store, chart_, dialogs, files, state);
+
+        QVERIFY(root.mkdir(QStringLiteral("neu")));
+        files.answers = {root.filePath(QStringLiteral("neu/a.csv")), root.filePath(QStringLiteral("fehlt/b.csv"))};
+        QVERIFY(w.exportAnswers());
+        QCOMPARE(files.suggested.last(), root.filePath(start + QStringLiteral("/silbenwerker-antworten.csv")));
+        // Written: its folder next time, also after a failed export elsewhere.
+        QVERIFY(!w.exportSummary());
+        QCOMPARE(files.suggested.last(), root.filePath(QStringLiteral("neu/silbenwerker-hiragana.csv")));
+        QVERIFY(!w.exportAnswers());  // cancelled
+        QCOMPARE(files.suggested.last(), root.filePath(QStringLiteral("neu/silbenwerker-antworten.csv")));
+        QVERIFY(state.flushes > 0);
+    }
+
     void resetAsksFirst()
     {
         RecordStore store(freshPath());
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
 
         dialogs.answers = {MsgResult::No};
         QVERIFY(!w.resetRecord());
