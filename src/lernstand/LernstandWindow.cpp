@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QSplitter>
@@ -114,19 +113,22 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     auto* split = new QSplitter(Qt::Horizontal, tabs_);
     confusions_ = new QTreeWidget(split);
     confusions_->setHeaderLabels({QStringLiteral("Je Zeichen: stattdessen geklickt")});
-    auto* pairsBox = new QWidget(split);
-    pairs_ = new QListWidget(pairsBox);
-    auto* pairsLayout = new QVBoxLayout(pairsBox);
-    pairsLayout->setContentsMargins(0, 0, 0, 0);
-    pairsLayout->addWidget(new QLabel(QStringLiteral("Häufigste Paare"), pairsBox));
-    pairsLayout->addWidget(pairs_);
-    // Kana need more than the list's default size to tell ぬ from め.
+    pairs_ = new QTreeWidget(split);
+    pairs_->setHeaderLabels({QStringLiteral("Häufigste Paare")});
+    pairs_->setRootIsDecorated(false);
+    // Kana need more than the list's default size to tell ぬ from め; the
+    // two headers keep the window's font, alike beside each other.
     QFont kanaFont(QStringLiteral("Noto Sans CJK JP"));
     kanaFont.setPointSize(std::max(13, font().pointSize() + 4));
-    confusions_->setFont(kanaFont);
-    pairs_->setFont(kanaFont);
+    // Marked as set, or the header would take the list's font after all.
+    QFont headerFont = font();
+    headerFont.setResolveMask(QFont::AllPropertiesResolved);
+    for (QTreeWidget* list : {confusions_, pairs_}) {
+        list->setFont(kanaFont);
+        list->header()->setFont(headerFont);
+    }
     split->addWidget(confusions_);
-    split->addWidget(pairsBox);
+    split->addWidget(pairs_);
     tabs_->addTab(split, QStringLiteral("&Verwechslungen"));
 
     // History.
@@ -225,7 +227,12 @@ void LernstandWindow::refresh()
 
     pairs_->clear();
     for (const Confusion& c : store_.topPairs(drills, 10))
-        pairs_->addItem(QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count));
+        new QTreeWidgetItem(pairs_, {QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});
+    if (pairs_->topLevelItemCount() == 0) {
+        // A note, not a pair: shown greyed.
+        auto* none = new QTreeWidgetItem(pairs_, {QStringLiteral("Noch keine Paare.")});
+        none->setFlags(Qt::NoItemFlags);
+    }
 
     const QList<DrillRecord> ended = store_.history(drills);
     history_->setHistory(ended);
@@ -265,8 +272,9 @@ QStringList LernstandWindow::confusionLines() const
 QStringList LernstandWindow::pairLines() const
 {
     QStringList out;
-    for (int i = 0; i < pairs_->count(); ++i)
-        out.append(pairs_->item(i)->text());
+    for (int i = 0; i < pairs_->topLevelItemCount(); ++i)
+        if (pairs_->topLevelItem(i)->flags() != Qt::NoItemFlags)
+            out.append(pairs_->topLevelItem(i)->text(0));
     return out;
 }
 

@@ -10,7 +10,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QTabWidget;
 class QTreeWidget;
 
@@ -59,6 +58,8 @@ public:
     QStringList confusionLines() const;
     // "ぬ ↔ め 9×": both directions together, most frequent first.
     QStringList pairLines() const;
+    QTreeWidget* confusionList() const { return confusions_; }
+    QTreeWidget* pairList() const { return pairs_; }
 
 private:
     QString label(int entry) const;
@@ -81,7 +82,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     HeatMap* heat_ = nullptr;
     QTreeWidget* confusions_ = nullptr;
-    QListWidget* pairs_ = nullptr;
+    QTreeWidget* pairs_ = nullptr;
     HistoryChart* history_ = nullptr;
     QLabel* historyNote_ = nullptr;
     QList<QAction*> recordActions_;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -218,6 +220,34 @@ private slots:
         QCOMPARE(w.lastDrillLine(), last);
         QCOMPARE(w.confusionLines(), confusions);
         QCOMPARE(w.heatMap()->cellColour(NU) != kUnpractisedColour, nuPractised);
+    }
+
+    // The two lists side by side: headers alike in the window's font over
+    // the larger kana; without a pair a line says so, and goes with the first.
+    void confusionListsHeadersAndEmptyPairs()
+    {
+        RecordStore store(freshPath());
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.resize(900, 600);
+        w.tabs()->setCurrentIndex(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView* left = w.confusionList()->header();
+        QHeaderView* right = w.pairList()->header();
+        QCOMPARE(left->font(), w.font());
+        QCOMPARE(right->font(), w.font());
+        QCOMPARE(left->height(), right->height());
+        QVERIFY(w.pairList()->font().pointSize() > w.font().pointSize());
+
+        QCOMPARE(w.pairList()->topLevelItemCount(), 1);
+        QCOMPARE(w.pairList()->topLevelItem(0)->text(0), QStringLiteral("Noch keine Paare."));
+        QVERIFY(w.pairLines().isEmpty());
+        PrepareRecord(store);
+        w.refresh();
+        QCOMPARE(w.pairList()->topLevelItemCount(), w.pairLines().size());
+        QVERIFY(!w.pairLines().isEmpty());
     }
 
     void trendLines_data()
