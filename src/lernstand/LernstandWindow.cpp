@@ -35,6 +35,13 @@ namespace {
 const QString kStateSection = QStringLiteral("Lernstand");
 const QString kExportFolderKey = QStringLiteral("Export.Folder");
 
+// A line saying that a list has nothing yet: readable, but nothing to select.
+void NoteItem(QTreeWidget* list, const QString& text)
+{
+    auto* note = new QTreeWidgetItem(list, {text});
+    note->setFlags(Qt::ItemIsEnabled);
+}
+
 } // namespace
 
 LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
@@ -223,16 +230,13 @@ void LernstandWindow::refresh()
     }
     confusions_->expandAll();
     if (all.isEmpty())
-        new QTreeWidgetItem(confusions_, {QStringLiteral("Noch keine Verwechslungen.")});
+        NoteItem(confusions_, QStringLiteral("Noch keine Verwechslungen."));
 
     pairs_->clear();
     for (const Confusion& c : store_.topPairs(drills, 10))
         new QTreeWidgetItem(pairs_, {QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});
-    if (pairs_->topLevelItemCount() == 0) {
-        // A note, not a pair: shown greyed.
-        auto* none = new QTreeWidgetItem(pairs_, {QStringLiteral("Noch keine Paare.")});
-        none->setFlags(Qt::NoItemFlags);
-    }
+    if (pairs_->topLevelItemCount() == 0)
+        NoteItem(pairs_, QStringLiteral("Noch keine Paare."));
 
     const QList<DrillRecord> ended = store_.history(drills);
     history_->setHistory(ended);
@@ -273,7 +277,7 @@ QStringList LernstandWindow::pairLines() const
 {
     QStringList out;
     for (int i = 0; i < pairs_->topLevelItemCount(); ++i)
-        if (pairs_->topLevelItem(i)->flags() != Qt::NoItemFlags)
+        if (pairs_->topLevelItem(i)->flags() & Qt::ItemIsSelectable)
             out.append(pairs_->topLevelItem(i)->text(0));
     return out;
 }
