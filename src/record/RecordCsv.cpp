@@ -91,8 +91,10 @@ bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QS
 bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
                       const QString& path)
 {
+    // No header is a spreadsheet's word for a truth value: a German one takes
+    // "Falsch" for FALSE.
     QString out = Line({QStringLiteral("Eintrag"), QStringLiteral("Hiragana"), QStringLiteral("Katakana"),
-                        QStringLiteral("Romaji"), QStringLiteral("Fragen"), QStringLiteral("Falsch"),
+                        QStringLiteral("Romaji"), QStringLiteral("Fragen"), QStringLiteral("Davon_falsch"),
                         QStringLiteral("Fehlerquote_Prozent"), QStringLiteral("Klicks"),
                         QStringLiteral("Median_ms")});
     for (const EntryStats& s : store.entryStats(drills)) {

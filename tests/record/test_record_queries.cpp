@@ -222,6 +222,8 @@ private slots:
                                       QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50,0"),
                                       QStringLiteral("4"), QStringLiteral("2500")}));
         QCOMPARE(sum[3][6], QStringLiteral("100,0"));
+        // A German spreadsheet reads the header "Falsch" as the truth value FALSE.
+        QVERIFY(!sum[0].contains(QStringLiteral("Falsch"), Qt::CaseInsensitive));
 
         // A folder that is not there: no file, false.
         QVERIFY(!ExportSummaryCsv(s, chart, {}, dir_.filePath(QStringLiteral("nope/x.csv"))));
