@@ -35,6 +35,12 @@ namespace {
 const QString kStateSection = QStringLiteral("Lernstand");
 const QString kExportFolderKey = QStringLiteral("Export.Folder");
 
+// "1 Frage", "2 Fragen"
+QString Counted(qsizetype n, const QString& one, const QString& many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
 // A line saying that a list has nothing yet: readable, but nothing to select.
 void NoteItem(QTreeWidget* list, const QString& text)
 {
@@ -243,20 +249,17 @@ void LernstandWindow::refresh()
     int answered = 0;
     for (const EntryStats& s : stats)
         answered += s.questions;
-    totals_->setText((ended.size() == 1 ? QStringLiteral("%1 abgeschlossene Übung") : QStringLiteral("%1 abgeschlossene Übungen"))
-                             .arg(ended.size())
-                     + (answered == 1 ? QStringLiteral(" · %1 Frage in dieser Schrift")
-                                      : QStringLiteral(" · %1 Fragen in dieser Schrift"))
-                           .arg(answered));
+    totals_->setText(Counted(ended.size(), QStringLiteral("abgeschlossene Übung"), QStringLiteral("abgeschlossene Übungen"))
+                     + QStringLiteral(" · ") + Counted(answered, QStringLiteral("Frage"), QStringLiteral("Fragen"))
+                     + QStringLiteral(" in dieser Schrift"));
     if (ended.isEmpty()) {
         historyNote_->clear();
     } else {
         const QLocale de(QLocale::German);
         const DrillRecord& last = ended.last();
-        historyNote_->setText((last.questions == 1 ? QStringLiteral("Letzte Übung: %1, %2 Frage, %3 % richtig, %4 s je Antwort")
-                                                   : QStringLiteral("Letzte Übung: %1, %2 Fragen, %3 % richtig, %4 s je Antwort"))
-                                  .arg(last.started.toString(QStringLiteral("dd.MM.yyyy HH:mm")))
-                                  .arg(last.questions)
+        historyNote_->setText(QStringLiteral("Letzte Übung: %1, %2, %3 % richtig, %4 s je Antwort")
+                                  .arg(last.started.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                       Counted(last.questions, QStringLiteral("Frage"), QStringLiteral("Fragen")))
                                   .arg(de.toString(last.percent, 'f', 1))
                                   .arg(de.toString(last.secondsPerAnswer(), 'f', 2)));
     }
