@@ -128,8 +128,8 @@ int main(int argc, char** argv)
         dialogs.setOwner(&window);
         window.setRecorder(record);
         if (schwaechen)
-            window.setWeakQuestions([&](const QList<int>& pool, int n, sw::ChartScript cells) {
-                return record.weakQuestions(pool, n, cells, [&] { return random.Rnd(); });
+            window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
+                return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });
             });
         if (!window.Load())
             return 0;

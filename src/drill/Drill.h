@@ -52,8 +52,9 @@ public:
     // recorder must outlive the drill; by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
     // "Schwächen üben": the question list comes from here (pool, N, the
-    // script the cells show) instead of the shuffle. Empty: the plain drill.
-    using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, ChartScript cells)>;
+    // drills like this one: its script and view) instead of the shuffle.
+    // Empty: the plain drill.
+    using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, const DrillFilter& drills)>;
     void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
 
     // Connects the start button, tMax and the timer, and starts the timer

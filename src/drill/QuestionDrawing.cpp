@@ -51,7 +51,7 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
 void Drill::buildQuestions()
 {
     if (weak_) {
-        QuestionList = weak_(chart_.pool(), N(), CellScript(chart_.hiraganaSelected() ? 0 : 1, chart_.romajiView()));
+        QuestionList = weak_(chart_.pool(), N(), DrillFilter{chart_.hiraganaSelected() ? 0 : 1, chart_.romajiView()});
         return;
     }
     const QuestionListBuild b = BuildQuestionList(chart_.pool(), N(), random_, [this] {

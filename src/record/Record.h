@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace sw {
 
 // What the chart cells showed during a drill: the cells the learner clicked.
@@ -12,6 +14,14 @@ constexpr ChartScript CellScript(int script, bool romajiView)
 {
     return romajiView ? ChartScript::Romaji : (script == 1 ? ChartScript::Katakana : ChartScript::Hiragana);
 }
+
+// The drills a query of the record reads. A drill belongs to the script whose
+// kana it asked, in the Romaji view too (the panel showed that script's kana
+// then); the view is a second choice beside it.
+struct DrillFilter {
+    std::optional<int> script;       // 0 Hiragana, 1 Katakana; none: both
+    std::optional<bool> romajiView;  // none: both views
+};
 
 struct DrillInfo {
     QDateTime started;

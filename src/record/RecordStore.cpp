@@ -60,13 +60,19 @@ const char* const kMigrations[] = {
     // column the stats read, so they scan it in order without touching the table.
     "ALTER TABLE drills ADD COLUMN weak INTEGER NOT NULL DEFAULT 0;"
     "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
+    // 3: a drill's script is the one whose kana it asked, also in the Romaji
+    // view, where the cells showed romaji; the column is named for it so that
+    // no reader takes the view for a third script. Every row since the first
+    // drill was recorded holds the selected script, whose kana the panel
+    // showed in the Romaji view, so the rows keep their values.
+    "ALTER TABLE drills RENAME COLUMN script TO kana",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
 // Every column the program reads or writes. A file at the current version
 // without them was made by something else and would record nothing.
 const char* const kTables[] = {
-    "SELECT id, started, questions, script, tab, romaji, ended, errors, percent, span_ms, rating, weak"
+    "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak"
     " FROM drills LIMIT 0",
     "SELECT id, drill, at, question, entry, clicked, right, ms FROM answers LIMIT 0",
 };
@@ -402,7 +408,7 @@ void RecordStore::drillStarted(const DrillInfo& info)
     if (!isOn())
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, script, tab, romaji, weak)"
+    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, kana, tab, romaji, weak)"
                              " VALUES(?, ?, ?, ?, ?, ?)"));
     q.addBindValue(info.started.toMSecsSinceEpoch());
     q.addBindValue(info.questions);

@@ -47,7 +47,7 @@ struct DrillRecord {
     QDateTime started;
     QDateTime ended;
     int questions = 0;
-    int script = 0;
+    int script = 0;  // whose kana it asked
     int table = 0;
     bool romajiView = false;
     bool weakMode = false;
@@ -71,7 +71,7 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
     // "" when no absolute folder is known.
@@ -103,16 +103,16 @@ public:
     void answered(const Answer& answer) override;
     void drillEnded(const DrillOutcome& outcome) override;
 
-    // Queries; all empty while the record is off. No script: every drill.
-    QList<EntryStats> entryStats(std::optional<ChartScript> script = std::nullopt) const;
+    // Queries over the drills of `drills`; all empty while the record is off.
+    QList<EntryStats> entryStats(const DrillFilter& drills = {}) const;
     // Stats over each entry's last `lastQuestions` questions only.
-    QHash<int, EntryStats> recentStats(std::optional<ChartScript> script, int lastQuestions) const;
+    QHash<int, EntryStats> recentStats(const DrillFilter& drills, int lastQuestions) const;
     // Wrong clicks asked -> clicked, most frequent first (ties by entry).
-    QList<Confusion> confusions(std::optional<ChartScript> script = std::nullopt) const;
+    QList<Confusion> confusions(const DrillFilter& drills = {}) const;
     // Both directions of a pair counted together, asked < clicked; most frequent first.
-    QList<Confusion> topPairs(std::optional<ChartScript> script = std::nullopt, int limit = 10) const;
+    QList<Confusion> topPairs(const DrillFilter& drills = {}, int limit = 10) const;
     // Drills that ended, oldest first.
-    QList<DrillRecord> history(std::optional<ChartScript> script = std::nullopt) const;
+    QList<DrillRecord> history(const DrillFilter& drills = {}) const;
     QList<AnswerRecord> answers() const;
 
     // Forgets every drill and answer.
@@ -131,7 +131,7 @@ private:
     bool exec(const QString& sql);
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
-    QList<EntryStats> foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const;
+    QList<EntryStats> foldStats(const DrillFilter& drills, bool newestFirst, int limit) const;
     QList<Confusion> confusionRows(const QString& sql) const;
 
     QString path_;
@@ -147,6 +147,7 @@ private:
     std::unique_ptr<QSqlQuery> insertAnswer_;
 };
 
-QString ScriptFilterSql(std::optional<ChartScript> script);
+// The condition on the drills table `d` that keeps the drills of the filter.
+QString DrillFilterSql(const DrillFilter& drills);
 
 } // namespace sw

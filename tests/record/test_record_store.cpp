@@ -304,8 +304,62 @@ private slots:
             QVERIFY(s.history()[1].weakMode);
         }
         RawDb raw(path);
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), RecordStore::kSchemaVersion);
         QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'answers_entry'")).toInt(), 1);
+    }
+
+    // Version 2 kept the selected script of a Romaji-view drill beside the
+    // view; that is the script whose kana the drill asked, so the drill
+    // belongs to it after the step as before.
+    void migratesVersion2RomajiDrillsToTheirScript()
+    {
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            RawDb raw(path);
+            for (const char* sql : {
+                     "CREATE TABLE drills(id INTEGER PRIMARY KEY, started INTEGER NOT NULL, questions INTEGER NOT NULL,"
+                     " script INTEGER NOT NULL, tab INTEGER NOT NULL, romaji INTEGER NOT NULL, ended INTEGER,"
+                     " errors INTEGER, percent REAL, span_ms INTEGER, rating TEXT, weak INTEGER NOT NULL DEFAULT 0)",
+                     "CREATE TABLE answers(id INTEGER PRIMARY KEY, drill INTEGER NOT NULL, at INTEGER NOT NULL,"
+                     " question INTEGER NOT NULL, entry INTEGER NOT NULL, clicked INTEGER NOT NULL,"
+                     " right INTEGER NOT NULL, ms INTEGER NOT NULL)",
+                     "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
+                     // Hiragana and Katakana in the Romaji view, Katakana with its kana cells.
+                     "INSERT INTO drills VALUES(1, 1000, 1, 0, 0, 1, 2000, 1, 0.0, 1000, 'Gut', 0)",
+                     "INSERT INTO drills VALUES(2, 3000, 1, 1, 0, 1, 4000, 1, 0.0, 1000, 'Gut', 0)",
+                     "INSERT INTO drills VALUES(3, 5000, 1, 1, 0, 0, 6000, 0, 100.0, 1000, 'Gut', 1)",
+                     "INSERT INTO answers VALUES(1, 1, 1500, 1, 41, 35, 0, 500)",
+                     "INSERT INTO answers VALUES(2, 2, 3500, 1, 35, 52, 0, 500)",
+                     "INSERT INTO answers VALUES(3, 3, 5500, 1, 35, 35, 1, 500)",
+                     "PRAGMA user_version = 2",
+                 })
+                QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
+        }
+        {
+            RecordStore s(path);
+            QVERIFY(s.isOn());
+            auto ids = [](const QList<DrillRecord>& h) {
+                QList<qint64> out;
+                for (const DrillRecord& d : h)
+                    out.append(d.id);
+                return out;
+            };
+            QCOMPARE(ids(s.history(DrillFilter{0, std::nullopt})), QList<qint64>{1});
+            QCOMPARE(ids(s.history(DrillFilter{1, std::nullopt})), (QList<qint64>{2, 3}));
+            QCOMPARE(ids(s.history(DrillFilter{1, true})), QList<qint64>{2});
+            QCOMPARE(ids(s.history(DrillFilter{std::nullopt, true})), (QList<qint64>{1, 2}));
+            QCOMPARE(s.history()[2].weakMode, true);
+            const QList<Confusion> kata = s.confusions(DrillFilter{1, std::nullopt});
+            QCOMPARE(kata.size(), 1);
+            QCOMPARE(kata[0].asked, 35);
+            QCOMPARE(kata[0].clicked, 52);
+            QCOMPARE(s.entryStats(DrillFilter{1, std::nullopt}).value(0).questions, 2);
+            QCOMPARE(s.answers()[1].script, 1);
+            QVERIFY(s.answers()[1].romajiView);
+        }
+        RawDb raw(path);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     }
 
     void killedProgramLosesNoCommittedAnswer()
@@ -360,8 +414,8 @@ private slots:
         RecordStore s(path);
         QCOMPARE(s.answers().size(), 2 * kAnswers);
         QCOMPARE(s.history().size(), 2);
-        QCOMPARE(s.entryStats(ChartScript::Hiragana).value(0).questions, kAnswers);
-        QCOMPARE(s.entryStats(ChartScript::Katakana).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{0, false}).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{1, false}).value(0).questions, kAnswers);
     }
 
     void damagedFileIsMovedAsideAndRecordIsOff_data()

@@ -1,8 +1,9 @@
 #pragma once
 // Test doubles of the platform effects: clocks the test moves, scripted
-// message boxes, a sound that records what it was asked to play, settings
-// in memory and resources from a map.
+// message boxes and save dialogs, a sound that records what it was asked to
+// play, settings in memory and resources from a map.
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/Platform.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
@@ -140,6 +141,23 @@ public:
         values.insert(section + u'/' + key, text);
     }
     void flush() override { ++flushes; }
+};
+
+// Answers the save dialog from a queue ("" cancels once it is empty) and
+// records the names it was offered.
+class ScriptedFiles final : public FileChooser {
+public:
+    QStringList answers;
+    QStringList suggested;
+    QString documents;
+    QString home;
+    QString saveFileName(QWidget*, const QString&, const QString& s, const QString&) override
+    {
+        suggested.append(s);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QString documentsFolder() const override { return documents; }
+    QString homeFolder() const override { return home; }
 };
 
 class MapResources final : public ResourceStore {
