@@ -390,7 +390,7 @@ private slots:
             ScriptedFiles files;
             std::unique_ptr<LernstandWindow> window;
             if (byWindow)
-                window = std::make_unique<LernstandWindow>(s, chart_, dialogs, files);
+                window = std::make_unique<LernstandWindow>(s, chart_, dialogs, files, state_);
             s.drillStarted(Info(0, false, 30, kDay1.addDays(5)));
             for (int q = 1; q <= 30; ++q) {
                 if (q == 2 && how == QLatin1String("full")) {

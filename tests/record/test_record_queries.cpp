@@ -168,41 +168,48 @@ private slots:
         QCOMPARE(s.history().size(), 1);
     }
 
-    // A drill in the Romaji view counts for Romaji only, whichever script
-    // was chosen beside it; each view asks its own entry here.
+    // A drill belongs to the script whose kana it asked, in either view;
+    // the view is a filter beside it. Each drill asks its own entry here.
     void viewsCountApart_data()
     {
-        QTest::addColumn<int>("filter");  // -1: every drill
+        QTest::addColumn<int>("script");  // -1: both scripts
+        QTest::addColumn<int>("view");    // -1: both views, 0 kana, 1 Romaji
         QTest::addColumn<QList<int>>("entries");
-        QTest::newRow("Hiragana") << int(ChartScript::Hiragana) << QList<int>{1};
-        QTest::newRow("Katakana") << int(ChartScript::Katakana) << QList<int>{2};
-        QTest::newRow("Romaji") << int(ChartScript::Romaji) << QList<int>{3, 4};
-        QTest::newRow("every drill") << -1 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("Hiragana") << 0 << -1 << QList<int>{1, 3};
+        QTest::newRow("Katakana") << 1 << -1 << QList<int>{2, 4};
+        QTest::newRow("Hiragana in the Romaji view") << 0 << 1 << QList<int>{3};
+        QTest::newRow("Katakana in the kana view") << 1 << 0 << QList<int>{2};
+        QTest::newRow("the Romaji view of both") << -1 << 1 << QList<int>{3, 4};
+        QTest::newRow("every drill") << -1 << -1 << QList<int>{1, 2, 3, 4};
     }
     void viewsCountApart()
     {
-        QFETCH(int, filter);
+        QFETCH(int, script);
+        QFETCH(int, view);
         QFETCH(QList<int>, entries);
         RecordStore s(freshPath());
         // script, Romaji view, entry asked (answered wrong first, via entry + 10)
         const std::tuple<int, bool, int> drills[] = {{0, false, 1}, {1, false, 2}, {0, true, 3}, {1, true, 4}};
         int day = 0;
-        for (const auto& [script, romaji, entry] : drills)
-            Play(s, Info(script, romaji, 1, kDay1.addDays(day++)), {{1, entry, entry + 10, 500}, {1, entry, entry, 900}},
+        for (const auto& [kana, romaji, entry] : drills)
+            Play(s, Info(kana, romaji, 1, kDay1.addDays(day++)), {{1, entry, entry + 10, 500}, {1, entry, entry, 900}},
                  1, 900);
-        const std::optional<ChartScript> script =
-            filter < 0 ? std::nullopt : std::optional<ChartScript>(ChartScript(filter));
+        DrillFilter filter;
+        if (script >= 0)
+            filter.script = script;
+        if (view >= 0)
+            filter.romajiView = view == 1;
         QList<int> got;
-        for (const EntryStats& e : s.entryStats(script))
+        for (const EntryStats& e : s.entryStats(filter))
             got << e.entry;
         QCOMPARE(got, entries);
         QList<int> confused, drilled;
-        for (const Confusion& c : s.confusions(script))
+        for (const Confusion& c : s.confusions(filter))
             confused << c.asked;
         std::sort(confused.begin(), confused.end());
         QCOMPARE(confused, entries);
-        QCOMPARE(s.history(script).size(), entries.size());
-        QCOMPARE(s.recentStats(script, 1).size(), entries.size());
+        QCOMPARE(s.history(filter).size(), entries.size());
+        QCOMPARE(s.recentStats(filter, 1).size(), entries.size());
     }
 
     // Drill numbers start again after a reset: the answers of the drills
