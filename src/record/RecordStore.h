@@ -1,5 +1,5 @@
 #pragma once
-#include "Record.h"
+#include "drill/AnswerRecorder.h"
 
 #include <QHash>
 #include <QList>
