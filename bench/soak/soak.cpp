@@ -39,6 +39,7 @@ long residentKb()
 class SoakPlatform final : public sw::Platform {
 public:
     QDateTime now() const override { return real.now(); }
+    qint64 monotonicMs() const override { return real.monotonicMs(); }
     void sleepMs(int ms) override { real.sleepMs(ms); }
     void processEvents() override { real.processEvents(); }
     void beep() override {}

@@ -13,24 +13,34 @@ namespace {
 const QString kJapaneseFallback = QStringLiteral("Noto Sans CJK JP");
 const QString kSymbolFallback = QStringLiteral("DejaVu Sans");
 
+// An installed family and the factor its point sizes are drawn at.
+struct Face {
+    QString family;
+    double scale = 1.0;
+};
+
 // Windows face (lower case) -> installed Debian family. The eight kana
 // fonts of the font keys each get a typeface of its own style, so that a
 // learner sees the kana drawn in eight visibly different ways; Tahoma has no
-// kana and draws them from the Japanese fallback.
-const QHash<QString, QString>& table()
+// kana and draws them from the Japanese fallback. The brush face draws its
+// kana in a smaller part of the em than the others (its kanji take the
+// rest): at 1.3 times the size asked for they stand as large in a cell as
+// the other faces' do. It has every kana of the chart, so no fallback glyph
+// is drawn at that size.
+const QHash<QString, Face>& table()
 {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("tahoma"), QStringLiteral("Tahoma")},
-        {QStringLiteral("comic sans ms"), QStringLiteral("Comic Neue")},
-        {QStringLiteral("ms gothic"), QStringLiteral("IPAGothic")},
-        {QStringLiteral("ms mincho"), QStringLiteral("IPAMincho")},
-        {QStringLiteral("gulim"), QStringLiteral("MotoyaLMaru")},
-        {QStringLiteral("arial unicode ms"), QStringLiteral("Klee One")},
-        {QStringLiteral("microsoft yahei"), QStringLiteral("Sawarabi Mincho")},
-        {QStringLiteral("microsoft jhenghei"), QStringLiteral("KouzanBrushFont")},
-        {QStringLiteral("malgun gothic"), QStringLiteral("SetoFont")},
-        {QStringLiteral("wingdings"), kSymbolFallback},
-        {QStringLiteral("marlett"), kSymbolFallback},
+    static const QHash<QString, Face> map = {
+        {QStringLiteral("tahoma"), {QStringLiteral("Tahoma")}},
+        {QStringLiteral("comic sans ms"), {QStringLiteral("Comic Neue")}},
+        {QStringLiteral("ms gothic"), {QStringLiteral("IPAGothic")}},
+        {QStringLiteral("ms mincho"), {QStringLiteral("IPAMincho")}},
+        {QStringLiteral("gulim"), {QStringLiteral("MotoyaLMaru")}},
+        {QStringLiteral("arial unicode ms"), {QStringLiteral("Klee One")}},
+        {QStringLiteral("microsoft yahei"), {QStringLiteral("Sawarabi Mincho")}},
+        {QStringLiteral("microsoft jhenghei"), {QStringLiteral("KouzanBrushFont"), 1.3}},
+        {QStringLiteral("malgun gothic"), {QStringLiteral("SetoFont")}},
+        {QStringLiteral("wingdings"), {kSymbolFallback}},
+        {QStringLiteral("marlett"), {kSymbolFallback}},
     };
     return map;
 }
@@ -52,7 +62,7 @@ void registerFonts()
 
 QString familyFor(const QString& faceName)
 {
-    return table().value(faceName.trimmed().toLower(), QString());
+    return table().value(faceName.trimmed().toLower()).family;
 }
 
 bool isSymbolFont(const QString& faceName)
@@ -63,13 +73,12 @@ bool isSymbolFont(const QString& faceName)
 
 QFont font(const QString& faceName, double pointSize, bool bold)
 {
-    QString family = familyFor(faceName);
-    if (family.isEmpty())
-        family = faceName;
+    const Face face = table().value(faceName.trimmed().toLower());
+    const QString family = face.family.isEmpty() ? faceName : face.family;
     QFont f;
     f.setFamilies({family, kJapaneseFallback, kSymbolFallback});
     if (pointSize > 0)
-        f.setPointSizeF(pointSize);
+        f.setPointSizeF(pointSize * face.scale);
     f.setBold(bold);
     return f;
 }
@@ -98,9 +107,9 @@ QString displayText(const QString& faceName, const QString& text)
 bool UseOwnFontSet()
 {
     QStringList families = {kJapaneseFallback, kSymbolFallback};
-    for (const QString& f : table())
-        if (!families.contains(f))
-            families << f;
+    for (const Face& f : table())
+        if (!families.contains(f.family))
+            families << f.family;
     QString rules = QStringLiteral("<?xml version=\"1.0\"?><fontconfig><selectfont><acceptfont>");
     for (const QString& f : families)
         rules += QStringLiteral("<pattern><patelt name=\"family\"><string>%1</string></patelt></pattern>")

@@ -16,7 +16,9 @@ namespace FontMap {
 void registerFonts();
 
 // A QFont for the requested face, size in points and weight. Kana always
-// fall back to a Japanese font, whatever face is asked for.
+// fall back to a Japanese font, whatever face is asked for. A stand-in
+// whose kana are drawn small in its em is made larger than the size asked
+// for, so that its kana stand as large as the other faces'.
 QFont font(const QString& faceName, double pointSize, bool bold);
 
 // The installed family that stands in for faceName ("" when none is known).

@@ -62,8 +62,10 @@ void TextBox::setMaxLength(int n)
 bool TextBox::acceptEdit(const QString& proposed)
 {
     // Longer than the limit only through the program; the user may still
-    // shorten such a text.
-    if (maxLength_ > 0 && proposed.size() > maxLength_ && proposed.size() >= accepted_.size())
+    // shorten such a text. The text as it stands is no edit: refusing it
+    // would mark the field's input invalid, and Qt then lets any next edit pass.
+    if (maxLength_ > 0 && proposed.size() > maxLength_ && proposed.size() >= accepted_.size() &&
+        proposed != accepted_)
         return false;
     if (checked_)
         return true;

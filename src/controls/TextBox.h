@@ -18,7 +18,7 @@ public:
     QString Text() const { return text(); }
     void setText(const QString& t);
     // Limits what the user types or pastes; text set by the program may be
-    // longer (the validation writes "1000" into a 3-character field).
+    // longer (a count restored from the settings).
     void setMaxLength(int n);
     void SelectAll() { selectAll(); }
 

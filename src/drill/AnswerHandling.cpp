@@ -7,20 +7,17 @@
 #include "sound/Sound.h"
 #include "drill/DrillChart.h"
 
-#include <algorithm>
-
 namespace sw {
 
 void Drill::recordAnswer(int clicked)
 {
     Answer a;
-    const qint64 now = platform_.utcMs();
-    a.at = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+    a.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
     a.question = static_cast<int>(QuestionList.size()) - RestCount + 1;
     a.entry = CurEntry + 1;
     a.clicked = clicked;
     a.right = clicked == a.entry;
-    a.ms = std::max<qint64>(0, now - shownMs_);
+    a.ms = platform_.monotonicMs() - shownMs_;
     recorder_->answered(a);
 }
 

@@ -92,6 +92,8 @@ public:
     int RestCount = 0;     // questions left, the current one included
     int ErrCount = 0;
     int ErrMark = -1;      // position in QuestionList whose error is counted; -1 none
+    // The date and time of the start, for the record; the drill's durations
+    // run from startMs_ on the monotonic clock, taken at the same moment.
     QDateTime StartTime;
     // Loaded from and saved to "Info.Select" by the window.
     bool SelectHintShown = false;
@@ -117,7 +119,8 @@ private:
     NullRecorder noRecord_;
     AnswerRecorder* recorder_ = &noRecord_;
     WeakQuestions weak_;
-    qint64 shownMs_ = 0;  // the clock when the current question was shown
+    qint64 startMs_ = 0;  // the monotonic clock at StartTime
+    qint64 shownMs_ = 0;  // the monotonic clock when the current question was shown
 };
 
 } // namespace sw

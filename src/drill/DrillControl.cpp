@@ -161,6 +161,7 @@ bool Drill::startBranch()
     state_ = DrillState::Asking;
     NZufall();
     StartTime = platform_.now();
+    startMs_ = platform_.monotonicMs();
     return true;
 }
 

@@ -85,7 +85,7 @@ void Drill::NZufall()
         if (chart_.speechOn())
             sound_.PlayResSound(QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana_.roma(CurEntry), SND_ASYNC);
     }
-    shownMs_ = platform_.utcMs();
+    shownMs_ = platform_.monotonicMs();
 }
 
 } // namespace sw

@@ -10,7 +10,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 
 namespace sw {
@@ -102,6 +101,7 @@ QString ResultText(const QString& ratingText, int errors, double P, qint64 spanM
 void Drill::EndOfDrill()
 {
     const QDateTime EndTime = platform_.now();
+    const qint64 endMs = platform_.monotonicMs();
     // Lets the pronunciation of the last answer be heard.
     if (chart_.romajiView())
         sound_.Wait(0.5f);
@@ -121,18 +121,18 @@ void Drill::EndOfDrill()
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), rating.sound, SND_ASYNC);
 
-    // A clock set back during the drill leaves no time to tell: the result
-    // shows no time rather than a negative one.
-    const qint64 seconds = std::max<qint64>(0, StartTime.msecsTo(EndTime) / 1000);
+    // Durations from the monotonic clock: the date set forward or back
+    // during the drill changes only the dates of the record.
+    const qint64 spanMs = endMs - startMs_;
     DrillOutcome outcome;
     outcome.ended = EndTime;
     outcome.errors = ErrCount;
     outcome.percent = P;
-    outcome.spanMs = StartTime.msecsTo(EndTime);
+    outcome.spanMs = spanMs;
     outcome.rating = rating.text;
     recorder_->drillEnded(outcome);
     const QString text =
-        ResultText(rating.text, ErrCount, P, StartTime.msecsTo(platform_.now()), seconds, n, QLocale());
+        ResultText(rating.text, ErrCount, P, platform_.monotonicMs() - startMs_, spanMs / 1000, n, QLocale());
     const bool again =
         dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
         MsgResult::Yes;

@@ -13,11 +13,15 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Local date and time with milliseconds.
+    // Local date and time with milliseconds: for dating things. The user or
+    // a time service may set it forward or back at any moment.
     virtual QDateTime now() const = 0;
     // Milliseconds since the epoch in UTC; cheaper than now() where only a
     // changing number is wanted (no time-zone lookup).
     virtual qint64 utcMs() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds from an arbitrary origin on a clock that only runs
+    // forward and that setting the date does not move: for durations.
+    virtual qint64 monotonicMs() const = 0;
     // Blocks the thread; the user interface is not serviced meanwhile.
     virtual void sleepMs(int ms) = 0;
     // Lets pending window events run once.

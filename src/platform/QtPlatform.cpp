@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -50,6 +51,12 @@ QDateTime QtPlatform::now() const
 qint64 QtPlatform::utcMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 QtPlatform::monotonicMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void QtPlatform::sleepMs(int ms)

@@ -12,6 +12,7 @@ class QtPlatform final : public Platform {
 public:
     QDateTime now() const override;
     qint64 utcMs() const override;
+    qint64 monotonicMs() const override;
     void sleepMs(int ms) override;
     void processEvents() override;
     void beep() override;

@@ -100,7 +100,7 @@ Form::Form(QWidget* window)
     tMax = place<TextBox>(fTraining, 2805, 360, 915, 315);
     tMax->setText(QStringLiteral("100"));
     tMax->setAlignment(Qt::AlignCenter);
-    tMax->setMaxLength(3);
+    tMax->setMaxLength(4);  // up to 1000
     style(tMax, QStringLiteral("Tahoma"), 9, true, kBlack, kLight);
     tMax->setToolTipText(QStringLiteral(" Anzahl der abzufragenden Zeichen (10-1000) "));
     const QColor counterFore(0, 0, 128);

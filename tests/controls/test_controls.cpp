@@ -117,6 +117,36 @@ private slots:
         QCOMPARE(field.Text(), QStringLiteral("1000"));
     }
 
+    // A stored text over the limit: the user may shorten it, but neither
+    // lengthen it nor type over it at its length.
+    void textBoxStoredTextOverTheLimit_data()
+    {
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");  // -1: the cursor at selStart
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("overtype one digit") << 1 << 1 << int(Qt::Key_5) << "1000";
+        QTest::newRow("type at the end") << 4 << -1 << int(Qt::Key_5) << "1000";
+        QTest::newRow("type over two digits") << 0 << 2 << int(Qt::Key_5) << "500";
+        QTest::newRow("backspace") << 4 << -1 << int(Qt::Key_Backspace) << "100";
+        QTest::newRow("delete") << 0 << -1 << int(Qt::Key_Delete) << "000";
+    }
+    void textBoxStoredTextOverTheLimit()
+    {
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(int, key);
+        TextBox field;
+        field.setMaxLength(2);  // every shorter text here is still over it
+        field.setText(QStringLiteral("1000"));
+        if (selLength < 0)
+            field.setCursorPosition(selStart);
+        else
+            field.setSelection(selStart, selLength);
+        QTest::keyClick(&field, Qt::Key(key));
+        QTEST(field.Text(), "text");
+    }
+
     void twipsGeometry()
     {
         UniButton b;

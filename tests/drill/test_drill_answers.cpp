@@ -86,18 +86,60 @@ private slots:
         QVERIFY(fx.c().uoSys[0]->Enabled() && fx.t().tMax->Enabled());
     }
 
-    // The clock set back during a drill: no negative time in the result.
-    void clockSetBack()
+    // The date set forward or back in the middle of a drill: every duration
+    // (the clock in the title, the result box, each answer's time and the
+    // drill's span) is as long as the drill really took; only the dates
+    // given to the record follow the wall clock.
+    void wallClockSetDuringDrill_data()
     {
+        QTest::addColumn<qint64>("jumpMs");
+        QTest::newRow("forward 400 days") << qint64(400) * 86400 * 1000;
+        QTest::newRow("back one day") << qint64(-86400) * 1000;
+        QTest::newRow("back 2 s") << qint64(-2000);
+    }
+    void wallClockSetDuringDrill()
+    {
+        QFETCH(qint64, jumpMs);
+        struct Recorder final : AnswerRecorder {
+            DrillInfo info;
+            QList<Answer> answers;
+            DrillOutcome outcome;
+            void drillStarted(const DrillInfo& i) override { info = i; }
+            void answered(const Answer& a) override { answers << a; }
+            void drillEnded(const DrillOutcome& o) override { outcome = o; }
+        } recorder;
         fx.settle(10);
+        fx.create();
+        fx.window->setRecorder(recorder);
         fx.load();
         fx.pressStart();
-        play(0, -2500);
+        const QDateTime started = recorder.info.started;
+        for (int q = 1; fx.drill().running(); ++q) {
+            // The date changes while question 4 is shown.
+            fx.platform.advance(1000);
+            if (q == 4)
+                fx.platform.setWallClockBy(jumpMs);
+            fx.platform.advance(1500);
+            if (q == 4) {
+                fx.drill().Timer1_Timer();
+                QCOMPARE(fx.t().lLernen->Caption(), QStringLiteral(" Lernen gestartet.  Ihre Zeit: 00:00:10"));
+            }
+            fx.answerRight();
+        }
+
         const QList<ShownBox> result = fx.boxes(kResult);
         QCOMPARE(result.size(), 1);
-        QVERIFY2(result[0].text.contains(QStringLiteral("    Ihre benötigte Zeit:  00:00:00  -  Das sind im    \r\n"
-                                                         "    Durchschnitt  0,00 Sekunden  pro Antwort.    ")),
-                 qPrintable(result[0].text));
+        const QStringList lines = result[0].text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(4), QStringLiteral("    Ihre benötigte Zeit:  00:00:25  -  Das sind im    "));
+        QCOMPARE(lines.value(5), QStringLiteral("    Durchschnitt  2,50 Sekunden  pro Antwort.    "));
+        QCOMPARE(recorder.answers.size(), 10);
+        for (int i = 0; i < recorder.answers.size(); ++i) {
+            const Answer& a = recorder.answers[i];
+            QCOMPARE(a.ms, qint64(2500));
+            QCOMPARE(a.at, started.addMSecs(2500 * (i + 1) + (i >= 3 ? jumpMs : 0)));
+        }
+        QCOMPARE(recorder.outcome.spanMs, qint64(25000));
+        QCOMPARE(recorder.outcome.ended, started.addMSecs(25000 + jumpMs));
     }
 
     // The rating bands at their rounding edges, played as whole drills.

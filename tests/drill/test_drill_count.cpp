@@ -26,7 +26,9 @@ private slots:
         QTest::addColumn<int>("questions");
         QTest::newRow("5 becomes 10") << "5" << "5" << 0 << 10;
         QTest::newRow("letters refused") << "2a0x" << "20" << 2 << 20;
-        QTest::newRow("three characters at most") << "1234" << "123" << 0 << 123;
+        QTest::newRow("1000") << "1000" << "1000" << 0 << 1000;
+        QTest::newRow("four characters at most") << "10000" << "1000" << 0 << 1000;
+        QTest::newRow("1234 corrected") << "1234" << "1234" << 0 << 1000;
         QTest::newRow("backspace edits") << "45\b6" << "46" << 0 << 46;
         QTest::newRow("nothing left") << "7\b" << "" << 0 << 10;
     }
@@ -71,8 +73,9 @@ private slots:
         QTest::addColumn<int>("beeps");
         for (const char* how : {"Ctrl+V", "Shift+Insert", "menu paste", "middle click", "drop", "input method"}) {
             QTest::addRow("%s digits", how) << how << "50" << "50" << 0;
+            QTest::addRow("%s 1000", how) << how << "1000" << "1000" << 0;
             QTest::addRow("%s with a letter", how) << how << "50x" << "" << 1;
-            QTest::addRow("%s too long", how) << how << "1234" << "" << 0;
+            QTest::addRow("%s too long", how) << how << "10000" << "" << 0;
         }
         QTest::newRow("Ctrl+X cuts like Delete") << "Ctrl+X" << "" << "1" << 0;
     }

@@ -191,6 +191,41 @@ private slots:
             QVERIFY2(qAbs(n - 10000) < 500, qPrintable(QString::number(n)));
     }
 
+    void hasRepeat_data()
+    {
+        QTest::addColumn<QList<int>>("list");
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("empty") << QList<int>{} << false;
+        QTest::newRow("one item") << QList<int>{1} << false;
+        QTest::newRow("pair at the start") << QList<int>{1, 1, 2} << true;
+        QTest::newRow("pair at the end") << QList<int>{1, 2, 2} << true;
+        QTest::newRow("same items apart") << QList<int>{1, 2, 1} << false;
+        QTest::newRow("two items, different") << QList<int>{1, 2} << false;
+    }
+    void hasRepeat()
+    {
+        QFETCH(QList<int>, list);
+        QTEST(HasRepeat(list), "repeat");
+    }
+
+    // xoshiro256** seeded through splitmix64, as its reference gives it: the
+    // first numbers for seed 42, and after a reseed at a fixed clock.
+    void clockRandomKnownAnswers()
+    {
+        test::FakePlatform platform;
+        platform.clock = QDateTime::fromMSecsSinceEpoch(1767603600000, Qt::UTC);
+        auto bits = [](double r) { return qint64(r * 9007199254740992.0); };  // the 53 bits drawn
+        ClockRandom a(platform, 42);
+        for (qint64 expected : {0x2af0165c185d8LL, 0xc209b30cda227LL, 0x15c2ea66473c93LL, 0x1d9715a8e0766cLL})
+            QCOMPARE(bits(a.Rnd()), expected);
+        ClockRandom b(platform, 42);
+        b.Rnd();
+        b.Rnd();
+        b.Randomize();
+        QCOMPARE(bits(b.Rnd()), 0x15e4567714a51LL);
+        QCOMPARE(bits(b.Rnd()), 0xd040b218d09a6LL);
+    }
+
     // The end values 0 and i are picked about half as often as each of the
     // others, by the pick itself and as seen in the shuffled lists.
     void endValuesHalfAsOften()

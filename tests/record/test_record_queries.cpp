@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace sw;
 using namespace sw::test;
 
@@ -156,6 +159,62 @@ private slots:
         other.answered(a);
         QVERIFY(other.isOn());
         Play(s, Info(0, false, 1), {{1, 2, 2, 100}}, 0, 100);
+        QCOMPARE(s.history().size(), 1);
+    }
+
+    // A drill in the Romaji view counts for Romaji only, whichever script
+    // was chosen beside it; each view asks its own entry here.
+    void viewsCountApart_data()
+    {
+        QTest::addColumn<int>("filter");  // -1: every drill
+        QTest::addColumn<QList<int>>("entries");
+        QTest::newRow("Hiragana") << int(ChartScript::Hiragana) << QList<int>{1};
+        QTest::newRow("Katakana") << int(ChartScript::Katakana) << QList<int>{2};
+        QTest::newRow("Romaji") << int(ChartScript::Romaji) << QList<int>{3, 4};
+        QTest::newRow("every drill") << -1 << QList<int>{1, 2, 3, 4};
+    }
+    void viewsCountApart()
+    {
+        QFETCH(int, filter);
+        QFETCH(QList<int>, entries);
+        RecordStore s(freshPath());
+        // script, Romaji view, entry asked (answered wrong first, via entry + 10)
+        const std::tuple<int, bool, int> drills[] = {{0, false, 1}, {1, false, 2}, {0, true, 3}, {1, true, 4}};
+        int day = 0;
+        for (const auto& [script, romaji, entry] : drills)
+            Play(s, Info(script, romaji, 1, kDay1.addDays(day++)), {{1, entry, entry + 10, 500}, {1, entry, entry, 900}},
+                 1, 900);
+        const std::optional<ChartScript> script =
+            filter < 0 ? std::nullopt : std::optional<ChartScript>(ChartScript(filter));
+        QList<int> got;
+        for (const EntryStats& e : s.entryStats(script))
+            got << e.entry;
+        QCOMPARE(got, entries);
+        QList<int> confused, drilled;
+        for (const Confusion& c : s.confusions(script))
+            confused << c.asked;
+        std::sort(confused.begin(), confused.end());
+        QCOMPARE(confused, entries);
+        QCOMPARE(s.history(script).size(), entries.size());
+        QCOMPARE(s.recentStats(script, 1).size(), entries.size());
+    }
+
+    // Drill numbers start again after a reset: the answers of the drills
+    // that were forgotten must not come back with the next one.
+    void resetThenNewDrillShowsOnlyItsAnswers()
+    {
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        QVERIFY(s.reset());
+        Play(s, Info(0, false, 1, kDay1.addDays(3)), {{1, 7, 7, 600}}, 0, 600);
+        const QList<AnswerRecord> a = s.answers();
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(a[0].answer.entry, 7);
+        const QList<EntryStats> stats = s.entryStats();
+        QCOMPARE(stats.size(), 1);
+        QCOMPARE(stats[0].entry, 7);
+        QVERIFY(s.confusions().isEmpty());
+        QVERIFY(s.topPairs().isEmpty());
         QCOMPARE(s.history().size(), 1);
     }
 

@@ -253,6 +253,74 @@ private slots:
         QVERIFY(next.answers().isEmpty());
     }
 
+    // Another program drilling on the file keeps its -wal and -shm open:
+    // they go aside with a damaged file, so the new record starts with none
+    // of them (and never with the other program's pages).
+    void damagedFileTakesItsWalAside()
+    {
+        const QString path = freshPath();
+        {
+            RecordStore s(path);
+            QList<Click> clicks;
+            for (int q = 1; q <= 400; ++q)
+                clicks.append({q, 1 + q % 100, 1 + q % 100, 1000 + q});
+            Play(s, Info(0, false, 400), clicks, 0, 400000);
+        }
+        int out[2];
+        QCOMPARE(pipe2(out, O_CLOEXEC), 0);
+        const pid_t child = Spawn({path, QStringLiteral("hang"), QStringLiteral("7")}, -1, out[1]);
+        QVERIFY(child > 0);
+        close(out[1]);
+        char c = 0;
+        QCOMPARE(read(out[0], &c, 1), 1);
+        close(out[0]);
+        const QByteArray wal = ReadAll(path + QStringLiteral("-wal"));
+        QVERIFY(!wal.isEmpty());
+        QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        QByteArray bytes = ReadAll(path);
+        for (qsizetype i = 4096; i < bytes.size(); ++i)
+            bytes[i] = char(0xA5);
+        WriteAll(path, bytes);
+
+        RecordStore s(path);
+        const QString aside = s.movedAsideTo();
+        const QByteArray walAside = ReadAll(aside + QStringLiteral("-wal"));
+        const bool shmAside = QFile::exists(aside + QStringLiteral("-shm"));
+        const bool walLeft = QFile::exists(path + QStringLiteral("-wal"));
+        const bool shmLeft = QFile::exists(path + QStringLiteral("-shm"));
+        QCOMPARE(kill(child, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QCOMPARE(s.state(), RecordState::Damaged);
+        QCOMPARE(ReadAll(aside), bytes);
+        QCOMPARE(walAside, wal);
+        QVERIFY(shmAside);
+        QVERIFY(!walLeft);
+        QVERIFY(!shmLeft);
+
+        RecordStore next(path);
+        QVERIFY(next.isOn());
+        QVERIFY(next.answers().isEmpty());
+        Play(next, Info(0, false, 1), {{1, 3, 3, 400}}, 0, 400);
+        QCOMPARE(next.answers().size(), 1);
+    }
+
+    // The end of a drill moves its answers from the -wal into the file
+    // itself: a copy of the file alone, taken while the program still runs,
+    // holds the drill.
+    void drillEndCheckpoints()
+    {
+        const QString path = freshPath();
+        RecordStore s(path);
+        Play(s, Info(0, false, 2), {{1, 4, 5, 300}, {1, 4, 4, 700}, {2, 6, 6, 400}}, 1, 1100);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        const QString copy = dir_.filePath(QStringLiteral("copy%1.sqlite").arg(n_));
+        QVERIFY(QFile::copy(path, copy));
+        RawDb raw(copy, QStringLiteral("copy"));
+        QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM answers")).toInt(), 3);
+        QCOMPARE(raw.value(QStringLiteral("SELECT span_ms FROM drills")).toInt(), 1100);
+    }
+
     void lockedFileIsLeftAloneAndRecordIsOff()
     {
         const QString path = freshPath();

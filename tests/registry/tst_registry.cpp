@@ -2,6 +2,7 @@
 // their format, damaged files, concurrent writers, unwritable hives, imports.
 #include "RegistryCases.h"
 
+#include "system/PosixFiles.h"
 #include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
@@ -11,6 +12,8 @@
 
 #include <csignal>
 
+#include <dlfcn.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +22,31 @@
 
 using namespace sw;
 using namespace std::string_literals;
+
+// The file layer's steps as the hive files take them: fsync and rename are
+// interposed here, noted while a test listens, and passed on to the C library.
+namespace {
+std::vector<std::string>* gFileSteps = nullptr;
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (gFileSteps) {
+        char path[4096] = {};
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        gFileSteps->push_back("fsync " + std::string(path, n > 0 ? std::size_t(n) : 0));
+    }
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    if (gFileSteps)
+        gFileSteps->push_back("rename " + std::string(from) + " " + to);
+    return real(from, to);
+}
 
 namespace {
 
@@ -67,6 +95,12 @@ private slots:
     void hiveInPlaceOfAFifo();
     void keysNestAtMost512Deep();
     void batchedWrites();
+    void nameFolding_data();
+    void nameFolding();
+    void copyHiveKeepsTreeAndWeight();
+    void longHiveReadToItsLastWholeLine_data();
+    void longHiveReadToItsLastWholeLine();
+    void replacedHiveIsFlushedBeforeItsRename();
 };
 
 void RegistryTest::table_data()
@@ -466,6 +500,124 @@ void RegistryTest::batchedWrites()
     RegWrite(h.api, R"(HKCU\Software\A\Later)", "3");
     QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Later)").describe(), "Text:3"s);
     QCOMPARE(RegRead(otherApi, R"(HKCU\Software\A\Other)").describe(), "Text:x"s);
+}
+
+// Latin-1's small letters fold onto their capitals, U+00E0..U+00FE; the
+// division sign between them and y with diaeresis (its capital lies outside
+// Latin-1) stay as they are.
+void RegistryTest::nameFolding_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("folded");
+    QTest::newRow("ascii") << QByteArray("Software") << QByteArray("SOFTWARE");
+    QTest::newRow("a grave, first small letter") << QByteArray("\xC3\xA0") << QByteArray("\xC3\x80");
+    QTest::newRow("thorn, last small letter") << QByteArray("\xC3\xBE") << QByteArray("\xC3\x9E");
+    QTest::newRow("capital thorn") << QByteArray("\xC3\x9E") << QByteArray("\xC3\x9E");
+    QTest::newRow("division sign") << QByteArray("\xC3\xB7") << QByteArray("\xC3\xB7");
+    QTest::newRow("multiplication sign") << QByteArray("\xC3\x97") << QByteArray("\xC3\x97");
+    QTest::newRow("y with diaeresis") << QByteArray("\xC3\xBF") << QByteArray("\xC3\xBF");
+    QTest::newRow("sharp s") << QByteArray("\xC3\x9F") << QByteArray("\xC3\x9F");
+    QTest::newRow("mixed") << QByteArray("z\xC3\xA4\xC3\xBF\xC3\xBE!") << QByteArray("Z\xC3\x84\xC3\xBF\xC3\x9E!");
+}
+
+void RegistryTest::nameFolding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, folded);
+    QCOMPARE(QByteArray::fromStdString(FoldName(name.toStdString())), folded);
+    // Through the calls: the folded spelling finds the value, which keeps its own.
+    Hives h;
+    RegWrite(h.api, "HKCU\\Software\\" + name.toStdString() + "\\" + name.toStdString(), "v");
+    const std::string other = "HKCU\\Software\\" + folded.toStdString() + "\\" + folded.toStdString();
+    QCOMPARE(RegRead(h.api, other).describe(), "Text:v"s);
+    QVERIFY(ReadFile(h.storage.FileOf(HiveId::User)).find("\"" + name.toStdString() + "\"=") != std::string::npos);
+}
+
+// A copy is the whole tree, and it weighs what the original does: the limit
+// of a hive holds for the copy a batch hands out as well.
+void RegistryTest::copyHiveKeepsTreeAndWeight()
+{
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\A]\r\n\"x\"=\"1\"\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\A\\Deep\\Deeper]\r\n@=dword:00000007\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\B]\r\n\"Bin\"=hex:01,02\r\n";
+    const auto root = LoadHiveText(text, HiveId::User);
+    QVERIFY(root->weight > 0);
+    const auto copy = CopyHive(*root);
+    QCOMPARE(copy->weight, root->weight);
+    QCOMPARE(SerializeHive(*copy, HiveId::User), SerializeHive(*root, HiveId::User));
+    QVERIFY(copy->find({"software", "a", "deep", "deeper"}));
+    // Near the limit the copy refuses what the original would.
+    root->weight = kHiveMaxBytes - 10;
+    const auto full = CopyHive(*root);
+    QVERIFY(!MakeKey(*full, {"Software", "A long name that does not fit any more"}));
+    QVERIFY(MakeKey(*CopyHive(*copy), {"Software", "A long name that does not fit any more"}));
+}
+
+// A hive file is read up to kHiveMaxBytes; of a longer file the line the
+// limit cuts is left out, even where the cut part looks whole.
+void RegistryTest::longHiveReadToItsLastWholeLine_data()
+{
+    QTest::addColumn<QByteArray>("after");  // what follows the limit
+    QTest::addColumn<QString>("last");      // the value on the line at the limit
+    QTest::newRow("file ends at the limit") << QByteArray() << "Text:x";
+    QTest::newRow("one byte past the limit") << QByteArray("\r") << "Empty";
+}
+
+void RegistryTest::longHiveReadToItsLastWholeLine()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(QString, last);
+    Hives h;
+    RegWrite(h.api, R"(HKCU\Software\Big\first)", "1");
+    const std::string file = h.storage.FileOf(HiveId::User);
+    std::string text = ReadFile(file);
+    const std::string lastLine = "\"last\"=\"x\"";
+    QVERIFY(text.ends_with("\r\n"));
+    // A comment, which weighs nothing in the hive, up to the last line.
+    text += ';';
+    text.append(kHiveMaxBytes - text.size() - lastLine.size() - 2, '-');
+    text += "\r\n" + lastLine;
+    QCOMPARE(text.size(), kHiveMaxBytes);
+    WriteFile(file, text + after.toStdString());
+    const std::optional<std::string> read = ReadFileCapped(file, kHiveMaxBytes);
+    QVERIFY(read);
+    QCOMPARE(read->size(), after.isEmpty() ? text.size() : text.size() - lastLine.size());
+
+    HiveRegistry fresh(h.storage);
+    QCOMPARE(RegRead(fresh, R"(HKCU\Software\Big\first)").describe(), "Text:1"s);
+    QCOMPARE(QString::fromStdString(RegRead(fresh, R"(HKCU\Software\Big\last)").describe()), last);
+}
+
+// A crash right after the rename must find the new hive on the disk, not an
+// empty file: its temporary file is flushed before it replaces the old one,
+// in a batch as well.
+void RegistryTest::replacedHiveIsFlushedBeforeItsRename()
+{
+    for (bool batch : {false, true}) {
+        Hives h;
+        RegWrite(h.api, R"(HKCU\Software\A\First)", "1");
+        const std::string file = h.storage.FileOf(HiveId::User);
+        std::vector<std::string> steps;
+        gFileSteps = &steps;
+        if (batch)
+            h.storage.BeginBatch();
+        RegWrite(h.api, R"(HKCU\Software\A\Second)", "2");
+        if (batch)
+            h.storage.EndBatch();
+        gFileSteps = nullptr;
+        QCOMPARE(RegRead(h.api, R"(HKCU\Software\A\Second)").describe(), "Text:2"s);
+        std::string renamed;
+        for (const std::string& step : steps)
+            if (step.starts_with("rename ") && step.ends_with(" " + file))
+                renamed = step.substr(7, step.size() - 8 - file.size());
+        QVERIFY2(!renamed.empty(), batch ? "batch" : "single write");
+        QVERIFY(renamed.starts_with(h.user + "/.HKEY_CURRENT_USER."));
+        const auto flushed = std::find(steps.begin(), steps.end(), "fsync " + renamed);
+        const auto moved = std::find(steps.begin(), steps.end(), "rename " + renamed + " " + file);
+        QVERIFY2(flushed != steps.end(), batch ? "batch" : "single write");
+        QVERIFY(flushed < moved);
+    }
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)

@@ -153,6 +153,8 @@ void SettingsFilesTest::rootWrites_data()
     QTest::newRow("folder to be made in another user's folder") << "new-in-user-folder" << false;
     QTest::newRow("folder above owned by another user") << "user-parent" << false;
     QTest::newRow("folder writable by others") << "world-writable" << false;
+    QTest::newRow("folder writable by its group") << "group-writable" << false;
+    QTest::newRow("folder above writable by its group") << "group-writable-parent" << false;
     QTest::newRow("folder is a link to another user's folder") << "folder-link" << false;
 }
 
@@ -194,6 +196,10 @@ void SettingsFilesTest::rootWrites()
             QVERIFY(own(dir, kUser));
         else if (how == QLatin1String("world-writable"))
             QVERIFY(::chmod(QFile::encodeName(dir).constData(), 01777) == 0);
+        else if (how == QLatin1String("group-writable"))
+            QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0775) == 0);
+        else if (how == QLatin1String("group-writable-parent"))
+            QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0775) == 0);
     }
 
     QCOMPARE(IniSettingsStore::WriteAllowed(dir + u'/' + kIni, 0), written);

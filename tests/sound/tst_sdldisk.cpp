@@ -189,6 +189,38 @@ private slots:
         }
     }
 
+    // A synchronous sound returns only once the device has taken a buffer of
+    // silence after it, so the next one starts after a pause, also when the
+    // first ends exactly at a buffer's end. The device here takes a buffer
+    // every 25 ms, longer than the player waits on its own after a sound.
+    void synchronousSoundsHaveSilenceBetween()
+    {
+        const QString out = nextOutput();
+        qputenv("SDL_DISKAUDIODELAY", "25");
+        constexpr int kFrames = 2 * SdlWavePlayer::kBufferFrames;
+        {
+            SdlWavePlayer player;
+            const QByteArray a = swtest::tone(440, double(kFrames) / kRate, kRate);
+            const QByteArray b = swtest::tone(660, double(kFrames) / kRate, kRate);
+            QVERIFY(player.playSound(a, SND_MEMORY));
+            QVERIFY(player.playSound(b, SND_MEMORY));
+        }
+        qunsetenv("SDL_DISKAUDIODELAY");
+        const QVector<qint16> s = readLeft(out);
+        // The longest quiet stretch between loud samples.
+        qsizetype previous = -1, gap = 0, loud = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (std::abs(int(s[i])) <= kLoud)
+                continue;
+            if (previous >= 0)
+                gap = std::max(gap, i - previous - 1);
+            previous = i;
+            ++loud;
+        }
+        QVERIFY2(loud > kFrames, "both sounds reached the device");
+        QVERIFY2(gap >= SdlWavePlayer::kBufferFrames, qPrintable(QString::number(gap)));
+    }
+
     void stuckDeviceDoesNotBlockASynchronousCall()
     {
         // A device that takes one buffer every three seconds: the tone would

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -160,6 +161,8 @@ private slots:
     void staleTemporariesGo();
     void inProcessToolsWriteTheSame_data();
     void inProcessToolsWriteTheSame();
+    void regsvr32Tool_data();
+    void regsvr32Tool();
 };
 
 void MachineTest::rootTrustsNothingOthersCanWrite_data()
@@ -173,10 +176,16 @@ void MachineTest::rootTrustsNothingOthersCanWrite_data()
     QTest::newRow("hive of another user naming their pack") << "hive-owner" << "";
     QTest::newRow("hive linked to another user's file") << "hive-link" << "";
     QTest::newRow("hive writable by all") << "hive-mode" << "";
+    // Root's own files and folders that only their group may write, and a
+    // link to a file of root's elsewhere, count as much.
+    QTest::newRow("machine folder writable by its group") << "folder-group" << "";
+    QTest::newRow("hive writable by its group") << "hive-group" << "";
+    QTest::newRow("hive linked to root's file elsewhere") << "hive-root-link" << "";
     // The machine hive is root's, but the pack cannot be placed or registered.
     QTest::newRow("System32 linked elsewhere") << "system-link" << "AS";
     QTest::newRow("pack file of another user in System32") << "pack-owner" << "AS";
     QTest::newRow("pack file writable by all in System32") << "pack-mode" << "AS";
+    QTest::newRow("pack file writable by its group in System32") << "pack-group" << "AS";
     QTest::newRow("RegSvr32.exe in System32 and on PATH, none beside the program") << "tool" << "AS";
 }
 
@@ -204,8 +213,13 @@ void MachineTest::rootTrustsNothingOthersCanWrite()
         QCOMPARE(::chmod(m.constData(), 0777), 0);
     } else if (plant == "lock-link") {
         QCOMPARE(::symlink(t + "/made-by-root", m + "/.HKEY_LOCAL_MACHINE.lock"), 0);
-    } else if (plant == "hive-owner" || plant == "hive-mode") {
-        Write(hive, theirHive, plant == "hive-mode" ? 0666 : 0644);
+    } else if (plant == "folder-group") {
+        QCOMPARE(::chmod(m.constData(), 0775), 0);
+    } else if (plant == "hive-root-link") {
+        Write(w.t + "/hive.reg", theirHive);
+        QCOMPARE(::symlink(t + "/hive.reg", QFile::encodeName(hive).constData()), 0);
+    } else if (plant == "hive-owner" || plant == "hive-mode" || plant == "hive-group") {
+        Write(hive, theirHive, plant == "hive-mode" ? 0666 : plant == "hive-group" ? 0664 : 0644);
         if (plant == "hive-owner")
             QCOMPARE(::chown(QFile::encodeName(hive).constData(), kOtherUser, kOtherUser), 0);
     } else if (plant == "hive-link") {
@@ -214,10 +228,10 @@ void MachineTest::rootTrustsNothingOthersCanWrite()
         QCOMPARE(::symlink(t + "/hive.reg", QFile::encodeName(hive).constData()), 0);
     } else if (plant == "system-link") {
         QCOMPARE(::symlink(t.constData(), m + "/System32"), 0);
-    } else if (plant == "pack-owner" || plant == "pack-mode") {
+    } else if (plant == "pack-owner" || plant == "pack-mode" || plant == "pack-group") {
         QDir().mkpath(w.m + "/System32");
         const QString pack = w.m + "/System32/UniBox10.ocx";
-        Write(pack, kForeignPack, plant == "pack-mode" ? 0666 : 0644);
+        Write(pack, kForeignPack, plant == "pack-mode" ? 0666 : plant == "pack-group" ? 0664 : 0644);
         if (plant == "pack-owner")
             QCOMPARE(::chown(QFile::encodeName(pack).constData(), kOtherUser, kOtherUser), 0);
     } else if (plant == "tool") {
@@ -385,6 +399,68 @@ void MachineTest::inProcessToolsWriteTheSame()
     QCOMPARE(w.Start(true), flags);
     QCOMPARE(w.dialogs.shown, 2 * shown);
     QCOMPARE(Snapshot(w.tmp.path()), before);
+}
+
+// Our regsvr32 as a user or an install script starts it: what it prints,
+// nothing at all with /s, and as root no pack from a folder that another
+// user may write into (root's own pack there could be swapped any time).
+void MachineTest::regsvr32Tool_data()
+{
+    QTest::addColumn<QString>("pack");  // where the pack lies, below the test's folder
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("parentMode");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("code");
+    for (bool silent : {false, true}) {
+        const char* s = silent ? ", /s" : "";
+        QTest::addRow("registered%s", s) << "packs/Pack.ocx" << 0755 << 0755 << silent << 0;
+        QTest::addRow("no such file%s", s) << "packs/None.ocx" << 0755 << 0755 << silent << 3;
+        QTest::addRow("no registration data%s", s) << "packs/Plain.ocx" << 0755 << 0755 << silent << 4;
+        QTest::addRow("folder others may write, not sticky%s", s) << "packs/Pack.ocx" << 0777 << 0755 << silent << 3;
+        QTest::addRow("folder its group may write%s", s) << "packs/Pack.ocx" << 0775 << 0755 << silent << 3;
+        QTest::addRow("folder above others may write, not sticky%s", s)
+            << "packs/Pack.ocx" << 0755 << 0777 << silent << 3;
+    }
+}
+
+void MachineTest::regsvr32Tool()
+{
+    QFETCH(QString, pack);
+    QFETCH(int, folderMode);
+    QFETCH(int, parentMode);
+    QFETCH(bool, silent);
+    QFETCH(int, code);
+    if ((folderMode != 0755 || parentMode != 0755) && ::geteuid() != 0)
+        QSKIP("needs root");
+    QTemporaryDir tmp;
+    ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
+    const QString parent = tmp.filePath("open"), folder = parent + "/packs", machine = tmp.filePath("machine");
+    QVERIFY(QDir().mkpath(folder));
+    Write(folder + "/Pack.ocx", kForeignPack);
+    Write(folder + "/Plain.ocx", "no stand-in");
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(parent).constData(), mode_t(parentMode)), 0);
+
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SILBENWERKER_MACHINE_DIR", machine);
+    env.insert("XDG_DATA_HOME", tmp.filePath("data"));
+    env.remove("WINDIR");
+    env.remove("OS");
+    tool.setProcessEnvironment(env);
+    QStringList args;
+    if (silent)
+        args << "/s";
+    tool.start(QString(SW_TOOL_DIR) + "/regsvr32", args << parent + "/" + pack);
+    QVERIFY(tool.waitForFinished(60000));
+    const QByteArray out = tool.readAllStandardOutput(), err = tool.readAllStandardError();
+    QCOMPARE(tool.exitCode(), code);
+    QCOMPARE(out.isEmpty(), silent || code != 0);
+    QCOMPARE(err.isEmpty(), silent || code == 0);
+    if (!silent && code == 0)
+        QVERIFY(out.startsWith("Registered "));
+    const QByteArray hive = Read(machine + "/HKEY_LOCAL_MACHINE.reg");
+    QCOMPARE(hive.contains("anything.ocx"), code == 0);
 }
 
 QTEST_GUILESS_MAIN(MachineTest)

@@ -1,5 +1,5 @@
 #pragma once
-// Test doubles of the platform effects: a clock the test moves, scripted
+// Test doubles of the platform effects: clocks the test moves, scripted
 // message boxes, a sound that records what it was asked to play, settings
 // in memory and resources from a map.
 #include "platform/Dialogs.h"
@@ -18,7 +18,8 @@ namespace sw::test {
 
 class FakePlatform final : public Platform {
 public:
-    QDateTime clock = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0));
+    QDateTime clock = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0));  // the wall clock
+    qint64 monotonic = 0;                                               // ms, only runs forward
     QSize screen = QSize(1280, 1024);  // device pixels
     double scale = 1.0;                // device pixels per window pixel
     QList<QRect> areas;                // empty: the one screen
@@ -30,9 +31,17 @@ public:
     // Runs inside processEvents(), standing in for events that arrive then.
     std::function<void()> onProcessEvents;
 
-    void advance(qint64 ms) { clock = clock.addMSecs(ms); }
+    // Time passes: both clocks move.
+    void advance(qint64 ms)
+    {
+        clock = clock.addMSecs(ms);
+        monotonic += ms;
+    }
+    // The date is set forward or back: only the wall clock moves.
+    void setWallClockBy(qint64 ms) { clock = clock.addMSecs(ms); }
 
     QDateTime now() const override { return clock; }
+    qint64 monotonicMs() const override { return monotonic; }
     void sleepMs(int ms) override
     {
         sleptMs += ms;

@@ -10,7 +10,10 @@
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
+#include <QVector3D>
 #include <QTest>
+
+#include <cmath>
 
 using namespace sw;
 using namespace sw::test;
@@ -110,8 +113,23 @@ private slots:
         QTest::newRow("0") << int(Qt::Key_0) << 0 << 48;
         QTest::newRow("Alt+9") << int(Qt::Key_9) << alt << 57;
         QTest::newRow("keypad 4") << int(Qt::Key_4) << int(Qt::KeypadModifier) << 100;
-        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 13;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 27;
+        // Every key of the table of named keys.
+        const std::pair<const char*, std::pair<int, int>> named[] = {
+            {"Backspace", {Qt::Key_Backspace, 8}}, {"Tab", {Qt::Key_Tab, 9}},
+            {"Shift+Tab", {Qt::Key_Backtab, 9}},   {"Return", {Qt::Key_Return, 13}},
+            {"Enter", {Qt::Key_Enter, 13}},        {"Shift", {Qt::Key_Shift, 16}},
+            {"Control", {Qt::Key_Control, 17}},    {"Alt", {Qt::Key_Alt, 18}},
+            {"Pause", {Qt::Key_Pause, 19}},        {"Caps Lock", {Qt::Key_CapsLock, 20}},
+            {"Escape", {Qt::Key_Escape, 27}},      {"Space", {Qt::Key_Space, 32}},
+            {"Page Up", {Qt::Key_PageUp, 33}},     {"Page Down", {Qt::Key_PageDown, 34}},
+            {"End", {Qt::Key_End, 35}},            {"Home", {Qt::Key_Home, 36}},
+            {"Left", {Qt::Key_Left, 37}},          {"Up", {Qt::Key_Up, 38}},
+            {"Right", {Qt::Key_Right, 39}},        {"Down", {Qt::Key_Down, 40}},
+            {"Insert", {Qt::Key_Insert, 45}},      {"Delete", {Qt::Key_Delete, 46}},
+            {"Num Lock", {Qt::Key_NumLock, 144}},  {"Scroll Lock", {Qt::Key_ScrollLock, 145}},
+        };
+        for (const auto& [name, key] : named)
+            QTest::newRow(name) << key.first << 0 << key.second;
         QTest::newRow("umlaut") << int(Qt::Key_Adiaeresis) << 0 << 0;
         QTest::newRow("p") << int(Qt::Key_P) << 0 << 80;  // the code of F1 is 112, not 'p'
         QTest::newRow("unknown") << int(Qt::Key_unknown) << 0 << 0;
@@ -187,6 +205,100 @@ private slots:
                                                   .arg(shapes[i].first, shapes[j].first)
                                                   .arg(d)));
             }
+    }
+
+    // Every font key's kana fill the chart cells about as much as the
+    // others' do (a face that draws its kana small in its em is drawn
+    // larger), and none is cut off by its cell. Measured on the cells as
+    // they paint, at both tables' sizes.
+    void kanaFillTheCellsInEveryFace_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<int>("table");
+        QTest::newRow("Hiragana, Tabelle 1") << 0 << 0;
+        QTest::newRow("Katakana, Tabelle 2") << 1 << 1;
+    }
+    void kanaFillTheCellsInEveryFace()
+    {
+        QFETCH(int, script);
+        QFETCH(int, table);
+        MainWindow& w = fx->load();
+        QTest::mouseClick(fx->c().uoSys[script], Qt::LeftButton);
+        QTest::mouseClick(fx->c().uoTab[table], Qt::LeftButton);
+        // The box of the caption's pixels: the caption's colour blended
+        // into the background (the bevel's greys are none of them).
+        auto inkBox = [](const QImage& img, const QRect& within, const QColor& back, const QColor& fore) {
+            const QVector3D b(back.red(), back.green(), back.blue());
+            const QVector3D d = QVector3D(fore.red(), fore.green(), fore.blue()) - b;
+            QRect box;
+            for (int y = within.top(); y <= within.bottom(); ++y)
+                for (int x = within.left(); x <= within.right(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    const QVector3D v = QVector3D(c.red(), c.green(), c.blue()) - b;
+                    const float t = QVector3D::dotProduct(v, d) / d.lengthSquared();
+                    if (t > 0.35f && (v - t * d).length() < 40)
+                        box |= QRect(x, y, 1, 1);
+                }
+            return box;
+        };
+        QList<QPair<QString, double>> areas;
+        for (int code = 113; code <= 120; ++code) {
+            QTest::keyClick(&w, Qt::Key(Qt::Key_F2 + code - 113));
+            const QString face = FontForKey(code)->Name;
+            // A focused cell draws its focus frame, which is no kana.
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            double sum = 0;
+            int cells = 0;
+            for (int k = table == 0 ? 1 : kLastTable1Entry + 1; k <= (table == 0 ? kLastTable1Entry : kEntries); ++k) {
+                UniButton* cell = fx->c().uc[k];
+                if (!cell->Enabled() || !cell->Visible() || cell->Caption().isEmpty())
+                    continue;
+                QCOMPARE(cell->FontName(), face);
+                const QImage img = cell->grab().toImage();
+                const double dpr = img.devicePixelRatio();
+                // The caption's clip, 3 and 2 pixels inside the cell's edges,
+                // in the image's device pixels.
+                const QRect inside(QPoint(int(std::ceil(3 * dpr)), int(std::ceil(2 * dpr))),
+                                   QPoint(int((cell->width() - 3) * dpr) - 1, int((cell->height() - 2) * dpr) - 1));
+                const QRect ink = inkBox(img, inside, cell->BackColor(), cell->ForeColor());
+                QVERIFY2(!ink.isEmpty(), qPrintable(face + u' ' + cell->Caption()));
+                // Ink on the clip's border may be cut: drawn where nothing
+                // cuts it, the caption is no larger.
+                if (!inside.adjusted(1, 1, -1, -1).contains(ink)) {
+                    QImage free(img.size() * 3, QImage::Format_RGB32);
+                    free.setDevicePixelRatio(dpr);
+                    free.fill(cell->BackColor());
+                    QPainter p(&free);
+                    p.setFont(cell->font());
+                    p.setPen(cell->ForeColor());
+                    p.drawText(QRectF(QPointF(0, 0), free.deviceIndependentSize()), Qt::AlignCenter, cell->Caption());
+                    p.end();
+                    const QRect whole = inkBox(free, free.rect(), cell->BackColor(), cell->ForeColor());
+                    QVERIFY2(ink.height() >= whole.height() - 1 && ink.width() >= whole.width() - 1,
+                             qPrintable(QStringLiteral("%1 %2 cut: %3x%4 of %5x%6 px")
+                                            .arg(face, cell->Caption())
+                                            .arg(ink.width())
+                                            .arg(ink.height())
+                                            .arg(whole.width())
+                                            .arg(whole.height())));
+                }
+                sum += double(ink.width()) * ink.height();
+                ++cells;
+            }
+            QVERIFY(cells > 40);
+            areas.append({face, sum / cells});
+        }
+        QList<double> sorted;
+        for (const auto& a : areas)
+            sorted << a.second;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = (sorted[3] + sorted[4]) / 2;
+        for (const auto& [face, area] : areas)
+            QVERIFY2(area >= 0.65 * median, qPrintable(QStringLiteral("%1: its kana cover %2 px², the median face %3")
+                                                           .arg(face)
+                                                           .arg(area, 0, 'f', 0)
+                                                           .arg(median, 0, 'f', 0)));
     }
 
     // The count field lays out its start text while the window is built; in
