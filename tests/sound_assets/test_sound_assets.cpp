@@ -1,8 +1,9 @@
 // The embedded sound resources: one pronunciation per romaji of each table and
 // nothing else, the words and effects, and every file a plain 16-bit PCM WAVE
 // of the format and length the player and the drill expect, ending in silence.
-// The pronunciations follow the generator's reading table, and no two of them
-// are the same recording unless the two syllables sound the same.
+// The pronunciations follow the generator's reading table, no two of them are
+// the same recording unless the two syllables sound the same, and their pitch
+// moves as a voice's does.
 #include "chart/KanaChart.h"
 #include "platform/ResourceStore.h"
 
@@ -116,6 +117,54 @@ double activeLevelDb(const qint16* s, qsizetype n, int rate)
     return 10 * std::log10(sum / count / 32768.0 / 32768.0);
 }
 
+// The fundamental frequency of each voiced frame: 40 ms windows every 10 ms,
+// within 20 dB of the loudest, whose normalised autocorrelation peaks above
+// 0.7 at a lag of 70-500 Hz.
+std::vector<double> pitchTrack(const std::vector<float>& s, int rate)
+{
+    const int win = rate / 25, hop = rate / 100, minLag = rate / 500, maxLag = rate / 70;
+    std::vector<double> energy;
+    for (size_t i = 0; i + win + maxLag <= s.size(); i += hop) {
+        double e = 0;
+        for (int j = 0; j < win; ++j)
+            e += double(s[i + j]) * s[i + j];
+        energy.push_back(e);
+    }
+    const double loud = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
+    std::vector<double> f0;
+    for (size_t k = 0; k < energy.size(); ++k) {
+        if (energy[k] <= loud * 0.01)
+            continue;
+        const size_t i = k * hop;
+        double best = 0;
+        int bestLag = 0;
+        for (int lag = minLag; lag <= maxLag; ++lag) {
+            double xy = 0, yy = 0;
+            for (int j = 0; j < win; ++j) {
+                xy += double(s[i + j]) * s[i + j + lag];
+                yy += double(s[i + j + lag]) * s[i + j + lag];
+            }
+            const double r = xy / std::sqrt(energy[k] * yy + 1e-9);
+            if (r > best) {
+                best = r;
+                bestLag = lag;
+            }
+        }
+        if (best > 0.7)
+            f0.push_back(double(rate) / bestLag);
+    }
+    return f0;
+}
+
+// Semitones between the lowest and the highest pitch of the voiced frames.
+double pitchRangeSemitones(const std::vector<float>& s, int rate)
+{
+    const std::vector<double> f0 = pitchTrack(s, rate);
+    if (f0.size() < 2)
+        return 0;
+    const auto [lo, hi] = std::minmax_element(f0.begin(), f0.end());
+    return 12 * std::log2(*hi / *lo);
+}
 
 // Mono samples with the two views the likeness test compares: the samples
 // themselves and their loudness contour (dB of each 5 ms frame's energy
@@ -422,6 +471,44 @@ private slots:
             moved.append(reinterpret_cast<const char*>(&v), 2);
         }
         QVERIFY(sameRecording(voice(o.data), voice(moved)));
+    }
+
+    // A formant synthesizer speaks at one pitch; a voice rises and falls even
+    // on one syllable. Three in four recordings move by 3 semitones or more
+    // (espeak-ng's did in one of twenty, Mei's in nine of ten).
+    void pitchMoves()
+    {
+        QStringList names = readings.keys();
+        for (const QString& w : kWords)
+            names << "WAV-TEXT/" + w;
+        QStringList flat;
+        for (const QString& n : names) {
+            Wave w;
+            QVERIFY(parseWave(load(n.section('/', 0, 0), n.section('/', 1)), w).isEmpty());
+            if (pitchRangeSemitones(voice(w.data).s, w.rate) < 3)
+                flat << n;
+        }
+        QVERIFY2(flat.size() * 4 <= names.size(),
+                 qPrintable(QString("%1 of %2 flat: ").arg(flat.size()).arg(names.size()) + flat.join(", ")));
+    }
+
+    // The pitch track sees a tone's pitch and a glide's range.
+    void pitchTrackFollowsATone()
+    {
+        std::vector<float> tone, glide;
+        double phase = 0;
+        for (int i = 0; i < 8000; ++i) {
+            tone.push_back(float(8000 * std::sin(2 * M_PI * 200 * i / 16000.0)));
+            phase += 2 * M_PI * (200 * std::exp2(i / 8000.0 * 4 / 12)) / 16000.0;  // 4 semitones up
+            glide.push_back(float(8000 * std::sin(phase)));
+        }
+        const std::vector<double> f0 = pitchTrack(tone, 16000);
+        QVERIFY(f0.size() > 30);
+        for (double f : f0)
+            QVERIFY2(std::abs(f - 200) < 3, qPrintable(QString::number(f)));
+        QVERIFY(pitchRangeSemitones(tone, 16000) < 0.3);
+        const double range = pitchRangeSemitones(glide, 16000);
+        QVERIFY2(range > 3.3 && range < 4.5, qPrintable(QString::number(range)));
     }
 
     void slowPipeIsThePipeAtAnotherRate()
