@@ -1,13 +1,15 @@
 // The embedded sound resources: one pronunciation per romaji of each table and
 // nothing else, the words and effects, and every file a plain 16-bit PCM WAVE
 // of the format and length the player and the drill expect, ending in silence.
-// The pronunciations follow the generator's reading table, and no two of them
-// are the same recording unless the two syllables sound the same.
+// The pronunciations follow the generator's reading table, no two of them are
+// the same recording unless the two syllables sound the same, and their pitch
+// moves as a voice's does.
 #include "chart/KanaChart.h"
 #include "platform/ResourceStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QtEndian>
@@ -67,15 +69,102 @@ const Effect kEffects[] = {
     {"Air", 2, 16000, 4.0},
 };
 
-// Syllables that sound the same in today's Japanese, so their recordings may be
-// one and the same; the reading table must give each pair the same phonemes.
+// Syllables that sound the same in today's Japanese, or that the voice can only
+// say as another (it has no y before i, no w before u, no h before u, no ry
+// before i), so their recordings are one and the same; the reading table must
+// speak each group with the same phonemes.
 const QStringList kHomophones[] = {
-    {"WAV-TAB1/O", "WAV-TAB1/(W)O"},     {"WAV-TAB1/I", "WAV-TAB1/(W)I"},
-    {"WAV-TAB1/E", "WAV-TAB1/(W)E"},     {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU"},
-    {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"}, {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
-    {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"}, {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
+    {"WAV-TAB1/O", "WAV-TAB1/(W)O"},
+    {"WAV-TAB1/I", "WAV-TAB1/(W)I", "WAV-TAB2/YI"},
+    {"WAV-TAB1/E", "WAV-TAB1/(W)E"},
+    {"WAV-TAB1/U", "WAV-TAB2/(WU)"},
+    {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU", "WAV-TAB2/ZWU"},
+    {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"},
+    {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
+    {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"},
+    {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
     {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
+    {"WAV-TAB1/SU", "WAV-TAB2/SWU"},
+    {"WAV-TAB1/KU", "WAV-TAB2/KWU"},
+    {"WAV-TAB1/GU", "WAV-TAB2/GWU"},
+    {"WAV-TAB1/MU", "WAV-TAB2/MWU"},
+    {"WAV-TAB1/(H)FU", "WAV-TAB2/HU"},
+    {"WAV-TAB1/RI", "WAV-TAB2/RYI"},
 };
+
+// The level every spoken file is brought to: the RMS of its 10 ms frames within
+// 30 dB of its loudest one, in dBFS.
+constexpr double kSpeechLevelDb = -17;
+
+double activeLevelDb(const qint16* s, qsizetype n, int rate)
+{
+    const qsizetype frame = rate / 100;
+    std::vector<double> e;
+    for (qsizetype i = 0; i + frame <= n; i += frame) {
+        double sum = 0;
+        for (qsizetype j = i; j < i + frame; ++j)
+            sum += double(qFromLittleEndian(s[j])) * qFromLittleEndian(s[j]);
+        e.push_back(sum / frame);
+    }
+    const double loud = *std::max_element(e.begin(), e.end());
+    double sum = 0;
+    int count = 0;
+    for (double x : e)
+        if (x >= loud * 1e-3) {
+            sum += x;
+            ++count;
+        }
+    return 10 * std::log10(sum / count / 32768.0 / 32768.0);
+}
+
+// The fundamental frequency of each voiced frame: 40 ms windows every 10 ms,
+// within 20 dB of the loudest, whose normalised autocorrelation peaks above
+// 0.7 at a lag of 70-500 Hz.
+std::vector<double> pitchTrack(const std::vector<float>& s, int rate)
+{
+    const int win = rate / 25, hop = rate / 100, minLag = rate / 500, maxLag = rate / 70;
+    std::vector<double> energy;
+    for (size_t i = 0; i + win + maxLag <= s.size(); i += hop) {
+        double e = 0;
+        for (int j = 0; j < win; ++j)
+            e += double(s[i + j]) * s[i + j];
+        energy.push_back(e);
+    }
+    const double loud = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
+    std::vector<double> f0;
+    for (size_t k = 0; k < energy.size(); ++k) {
+        if (energy[k] <= loud * 0.01)
+            continue;
+        const size_t i = k * hop;
+        double best = 0;
+        int bestLag = 0;
+        for (int lag = minLag; lag <= maxLag; ++lag) {
+            double xy = 0, yy = 0;
+            for (int j = 0; j < win; ++j) {
+                xy += double(s[i + j]) * s[i + j + lag];
+                yy += double(s[i + j + lag]) * s[i + j + lag];
+            }
+            const double r = xy / std::sqrt(energy[k] * yy + 1e-9);
+            if (r > best) {
+                best = r;
+                bestLag = lag;
+            }
+        }
+        if (best > 0.7)
+            f0.push_back(double(rate) / bestLag);
+    }
+    return f0;
+}
+
+// Semitones between the lowest and the highest pitch of the voiced frames.
+double pitchRangeSemitones(const std::vector<float>& s, int rate)
+{
+    const std::vector<double> f0 = pitchTrack(s, rate);
+    if (f0.size() < 2)
+        return 0;
+    const auto [lo, hi] = std::minmax_element(f0.begin(), f0.end());
+    return 12 * std::log2(*hi / *lo);
+}
 
 // Mono samples with the two views the likeness test compares: the samples
 // themselves and their loudness contour (dB of each 5 ms frame's energy
@@ -171,7 +260,7 @@ class TestSoundAssets : public QObject {
     Q_OBJECT
     KanaChart chart;
     QList<QStringList> table;          // the rows of the reading table
-    QHash<QString, QString> readings;  // "TYPE/NAME" -> the phonemes its romaji asks for
+    QHash<QString, QString> readings;  // "TYPE/NAME" -> the phonemes Open JTalk speaks for it
 
     // The distinct non-empty romaji of entries first..last, as the chart spells them.
     QStringList romaji(int first, int last) const
@@ -198,8 +287,8 @@ private slots:
                 table << line.split('\t');
         }
         for (const QStringList& c : table)
-            if (c.size() > 3)
-                readings.insert(c[0] + "/" + c[1], c[3]);
+            if (c.size() > 6)
+                readings.insert(c[0] + "/" + c[1], c[6]);
     }
 
     // Exactly the expected names per type, each found by its mixed-case name.
@@ -271,7 +360,14 @@ private slots:
         for (qsizetype i = 0; i < n; ++i)
             peak = std::max(peak, std::abs(int(qFromLittleEndian(s[i]))));
         const double peakDb = 20 * std::log10(peak / 32768.0);
-        QVERIFY2(peakDb > -6.5 && peakDb < -1.0, qPrintable(QString("peak %1 dBFS").arg(peakDb)));
+        if (type == "WAV-SND") {
+            QVERIFY2(peakDb > -6.5 && peakDb < -1.0, qPrintable(QString("peak %1 dBFS").arg(peakDb)));
+        } else {
+            // Speech is matched by its level, not its peak; the peak keeps headroom.
+            QVERIFY2(peakDb > -12 && peakDb < -1.0, qPrintable(QString("peak %1 dBFS").arg(peakDb)));
+            const double level = activeLevelDb(s, n, rate);
+            QVERIFY2(std::abs(level - kSpeechLevelDb) < 0.5, qPrintable(QString("level %1 dBFS").arg(level)));
+        }
         for (int c = 0; c < channels; ++c) {
             QVERIFY2(std::abs(qFromLittleEndian(s[c])) < 600, "starts with a click");
             QVERIFY2(std::abs(qFromLittleEndian(s[n - channels + c])) < 600, "ends with a click");
@@ -295,7 +391,9 @@ private slots:
     }
 
     // The generator's reading table covers every pronunciation with the chart's
-    // kana, and speaks from phonemes exactly where espeak-ng misreads the kana.
+    // kana. What is spoken is the kana where Open JTalk reads it as the romaji
+    // asks; any other text says why, and reads as the romaji asks unless no
+    // spelling can ("nearest").
     void readingTable()
     {
         QSet<QString> expected;
@@ -307,17 +405,24 @@ private slots:
             }
         }
         QSet<QString> seen;
+        int respelled = 0;
         for (const QStringList& c : table) {
             const QString line = c.join(' ');
-            QCOMPARE(c.size(), 7);
-            const QString& kana = c[2], wanted = c[3], heard = c[4], spoken = c[5];
+            QCOMPARE(c.size(), 8);
+            const QString &kana = c[2], wanted = c[3], heard = c[4], spoken = c[5], said = c[6], why = c[7];
             QVERIFY2(expected.contains(c[0] + "/" + c[1] + " " + kana), qPrintable(line));
             QVERIFY2(!seen.contains(c[0] + "/" + c[1]), qPrintable("twice: " + line));
             seen.insert(c[0] + "/" + c[1]);
-            QVERIFY2(spoken == (heard == wanted ? kana : "[[" + wanted + "]]"), qPrintable(line));
+            QVERIFY2(wanted.contains(QRegularExpression("^[a-zN]+( [a-zN]+)*$")), qPrintable(line));
+            QVERIFY2(heard == wanted || !why.isEmpty(), qPrintable("misread without a reason: " + line));
+            QVERIFY2((spoken == kana) == why.isEmpty() || heard != wanted, qPrintable(line));
+            QVERIFY2(spoken != kana || said == heard, qPrintable(line));
+            QVERIFY2(said == wanted || why.startsWith("nearest"), qPrintable("reads wrong: " + line));
+            respelled += !why.isEmpty();
         }
         QCOMPARE(seen.size(), 204);
         QCOMPARE(seen.size(), expected.size());
+        QVERIFY(respelled > 0);
     }
 
     // No two pronunciations are one recording unless they are listed as
@@ -325,11 +430,13 @@ private slots:
     void distinctRecordings()
     {
         QSet<QString> listed;
-        for (const QStringList& pair : kHomophones) {
-            QVERIFY2(readings.contains(pair[0]) && readings.contains(pair[1]), qPrintable(pair.join(" ")));
-            QVERIFY2(readings[pair[0]] == readings[pair[1]], qPrintable(pair.join(" ") + " are spoken differently"));
-            listed << pair[0] + " " + pair[1] << pair[1] + " " + pair[0];
-        }
+        for (const QStringList& group : kHomophones)
+            for (const QString& a : group)
+                for (const QString& b : group) {
+                    QVERIFY2(readings.contains(a) && readings.contains(b), qPrintable(group.join(" ")));
+                    QVERIFY2(readings[a] == readings[b], qPrintable(a + " " + b + " are spoken differently"));
+                    listed << a + " " + b;
+                }
         const QStringList names = readings.keys();
         std::vector<Voice> voices;
         for (const QString& n : names) {
@@ -364,6 +471,44 @@ private slots:
             moved.append(reinterpret_cast<const char*>(&v), 2);
         }
         QVERIFY(sameRecording(voice(o.data), voice(moved)));
+    }
+
+    // A formant synthesizer speaks at one pitch; a voice rises and falls even
+    // on one syllable. Three in four recordings move by 3 semitones or more
+    // (espeak-ng's did in one of twenty, Mei's in nine of ten).
+    void pitchMoves()
+    {
+        QStringList names = readings.keys();
+        for (const QString& w : kWords)
+            names << "WAV-TEXT/" + w;
+        QStringList flat;
+        for (const QString& n : names) {
+            Wave w;
+            QVERIFY(parseWave(load(n.section('/', 0, 0), n.section('/', 1)), w).isEmpty());
+            if (pitchRangeSemitones(voice(w.data).s, w.rate) < 3)
+                flat << n;
+        }
+        QVERIFY2(flat.size() * 4 <= names.size(),
+                 qPrintable(QString("%1 of %2 flat: ").arg(flat.size()).arg(names.size()) + flat.join(", ")));
+    }
+
+    // The pitch track sees a tone's pitch and a glide's range.
+    void pitchTrackFollowsATone()
+    {
+        std::vector<float> tone, glide;
+        double phase = 0;
+        for (int i = 0; i < 8000; ++i) {
+            tone.push_back(float(8000 * std::sin(2 * M_PI * 200 * i / 16000.0)));
+            phase += 2 * M_PI * (200 * std::exp2(i / 8000.0 * 4 / 12)) / 16000.0;  // 4 semitones up
+            glide.push_back(float(8000 * std::sin(phase)));
+        }
+        const std::vector<double> f0 = pitchTrack(tone, 16000);
+        QVERIFY(f0.size() > 30);
+        for (double f : f0)
+            QVERIFY2(std::abs(f - 200) < 3, qPrintable(QString::number(f)));
+        QVERIFY(pitchRangeSemitones(tone, 16000) < 0.3);
+        const double range = pitchRangeSemitones(glide, 16000);
+        QVERIFY2(range > 3.3 && range < 4.5, qPrintable(QString::number(range)));
     }
 
     void slowPipeIsThePipeAtAnotherRate()
