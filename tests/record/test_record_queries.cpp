@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace sw;
 using namespace sw::test;
 
@@ -104,6 +106,32 @@ private slots:
         QCOMPARE(recent[23].medianMs, 1700);
         QCOMPARE(s.recentStats(ChartScript::Hiragana, 1)[23].wrong, 0);
         QCOMPARE(s.recentStats(ChartScript::Hiragana, 2)[23].wrong, 1);
+    }
+
+    // The median of two times lies between them, whatever a file holds.
+    void medianOfTimesAtTheLimits_data()
+    {
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("second");
+        QTest::addColumn<qint64>("median");
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("ordinary") << qint64(1000) << qint64(2000) << qint64(1500);
+        QTest::newRow("both largest") << max << max << max;
+        QTest::newRow("near largest") << max - 2 << max << max - 1;
+    }
+    void medianOfTimesAtTheLimits()
+    {
+        QFETCH(qint64, first);
+        QFETCH(qint64, second);
+        QFETCH(qint64, median);
+        RecordStore s(freshPath());
+        s.drillStarted(Info(0, false, 2));
+        s.answered(MakeAnswer(kDay1, 1, 5, 5, first));
+        s.answered(MakeAnswer(kDay1, 2, 5, 5, second));
+        s.drillEnded(DrillOutcome{kDay1, 0, 100, 1000, QStringLiteral("Gut")});
+        const QList<EntryStats> stats = s.entryStats();
+        QCOMPARE(stats.size(), 1);
+        QCOMPARE(stats[0].medianMs, median);
     }
 
     void confusionsMostFrequentFirstAndPairsBothWays()
