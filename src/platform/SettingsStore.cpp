@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include <algorithm>
+
 #include "system/PosixFiles.h"
 
 #include <QDir>
@@ -42,7 +44,8 @@ QByteArray readSettingsFile(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.read(kMaxRead);
+    // read(n) sets aside all n bytes first: no more than the file holds.
+    return f.read(std::clamp<qint64>(f.size(), 0, kMaxRead));
 }
 
 // The folder as it really is: the trust rule of the machine folders, applied
