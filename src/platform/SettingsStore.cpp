@@ -157,6 +157,10 @@ QString IniSettingsStore::GetSetting(const QString& section, const QString& key,
                 return defaultText;
             items << item.toString();
         }
+        // Qt writes an empty list as "@Invalid()", which reads as no value:
+        // so does the list already, and the save changes nothing.
+        if (items.isEmpty())
+            return defaultText;
         return items.join(QStringLiteral(", "));
     }
     if (v.canConvert<QString>())

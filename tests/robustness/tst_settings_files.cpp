@@ -81,6 +81,11 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("comma lists, one with an item like a Qt type")
         << QByteArray("[Silbenwerker]\nWin.Left=@x,2\nWin.Top=10, 20\n") << "@x, 2" << "10, 20"
         << QByteArray("@Invalid");
+    // Found by the settings fuzzer: an empty list (here a stored variant
+    // list) read as "", and once saved as "@Invalid()" as no value.
+    QTest::newRow("empty variant list")
+        << QByteArray("[Silbenwerker]\nWin.Left=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\nWin.Top=34\n") << "<none>"
+        << "34" << QByteArray("@Variant");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
