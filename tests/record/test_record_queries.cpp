@@ -247,6 +247,31 @@ private slots:
         // A folder that is not there: no file, false.
         QVERIFY(!ExportSummaryCsv(s, chart, std::nullopt, dir_.filePath(QStringLiteral("nope/x.csv"))));
     }
+
+    // Found by the record fuzzer: numbers at the limits of what a file may
+    // hold are exported as they are, without overflowing on the way.
+    void exportsNumbersAtTheLimits()
+    {
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        constexpr int max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+        s.drillStarted(Info(0, false, 1, kDay1, max));
+        s.answered(MakeAnswer(kDay1, 1, min, min, 500));
+        s.drillEnded(DrillOutcome{kDay1, 0, 100, 1000, QStringLiteral("Gut")});
+
+        const QString answersPath = dir_.filePath(QStringLiteral("limits.csv"));
+        QVERIFY(ExportAnswersCsv(s, chart, answersPath));
+        const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadAll(answersPath)));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][3], QString::number(min));
+        QCOMPARE(rows[1][4], QString());
+        QCOMPARE(rows[1][10], QStringLiteral("2147483648"));
+        const QString summaryPath = dir_.filePath(QStringLiteral("limits-summary.csv"));
+        QVERIFY(ExportSummaryCsv(s, chart, std::nullopt, summaryPath));
+        const QList<QStringList> sum = ParseCsv(QString::fromUtf8(ReadAll(summaryPath)));
+        QCOMPARE(sum.size(), 2);
+        QCOMPARE(sum[1].mid(0, 4), (QStringList{QString::number(min), QString(), QString(), QString()}));
+    }
 };
 
 QTEST_GUILESS_MAIN(RecordQueriesTest)
