@@ -56,6 +56,39 @@ bool rootOnlyFolder(const QByteArray& dir)
     return ::realpath(dir.constData(), real) && TrustedFolder(real);
 }
 
+// Whether Qt's INI reader would decode the value as a serialized QVariant
+// ("@Variant(" after its escapes \x41 and \101): its bytes claim sizes that
+// Qt sets aside before reading (gigabytes), and the program stores no such.
+bool HoldsVariant(const QByteArray& value)
+{
+    QByteArray plain;
+    plain.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            plain += value[i];
+            continue;
+        }
+        const char next = value[i + 1];
+        const bool hex = next == 'x' || next == 'X';
+        if (!hex && (next < '0' || next > '7')) {
+            plain += value[i];
+            continue;
+        }
+        qsizetype j = hex ? i + 2 : i + 1;
+        uint code = 0;
+        for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
+            const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
+                              : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
+            if (d < 0)
+                break;
+            code = code * (hex ? 16 : 8) + uint(d);
+        }
+        plain += code < 0x80 ? char(code) : '?';
+        i = j - 1;
+    }
+    return plain.contains("@Variant(");
+}
+
 } // namespace
 
 QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
@@ -80,7 +113,7 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
         } else {
             const qsizetype eq = t.indexOf('=');
             const QByteArray name = eq < 0 ? t : t.left(eq);
-            if (name.contains('\0') || name.contains("%00"))
+            if (name.contains('\0') || name.contains("%00") || (eq >= 0 && HoldsVariant(t.mid(eq + 1))))
                 continue;
         }
         out += line;
@@ -157,10 +190,6 @@ QString IniSettingsStore::GetSetting(const QString& section, const QString& key,
                 return defaultText;
             items << item.toString();
         }
-        // Qt writes an empty list as "@Invalid()", which reads as no value:
-        // so does the list already, and the save changes nothing.
-        if (items.isEmpty())
-            return defaultText;
         return items.join(QStringLiteral(", "));
     }
     if (v.canConvert<QString>())
