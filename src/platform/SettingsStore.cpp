@@ -56,37 +56,48 @@ bool rootOnlyFolder(const QByteArray& dir)
     return ::realpath(dir.constData(), real) && TrustedFolder(real);
 }
 
-// Whether Qt's INI reader would decode the value as a serialized QVariant
-// ("@Variant(" after its escapes \x41 and \101): its bytes claim sizes that
-// Qt sets aside before reading (gigabytes), and the program stores no such.
+// Whether Qt's INI reader would decode the value, or an item of it, as a
+// serialized QVariant: an item beginning "@Variant(" once Qt took away its
+// quotes and escapes (\x41, \101). Such bytes claim sizes that Qt sets aside
+// before reading (gigabytes), and the program stores no such value.
 bool HoldsVariant(const QByteArray& value)
 {
-    QByteArray plain;
-    plain.reserve(value.size());
+    QByteArrayList items{QByteArray()};
+    bool quoted = false;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            plain += value[i];
-            continue;
+        const char c = value[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            items.append(QByteArray());
+        } else if (c != '\\' || i + 1 == value.size()) {
+            if (!items.last().isEmpty() || quoted || (c != ' ' && c != '\t'))
+                items.last() += c;
+        } else {
+            const char next = value[i + 1];
+            const bool hex = next == 'x' || next == 'X';
+            if (!hex && (next < '0' || next > '7')) {
+                items.last() += '\x01';  // some other escaped character
+                ++i;
+                continue;
+            }
+            qsizetype j = hex ? i + 2 : i + 1;
+            uint code = 0;
+            for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
+                const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
+                                  : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
+                if (d < 0)
+                    break;
+                code = code * (hex ? 16 : 8) + uint(d);
+            }
+            items.last() += code > 0 && code < 0x80 ? char(code) : '\x01';
+            i = j - 1;
         }
-        const char next = value[i + 1];
-        const bool hex = next == 'x' || next == 'X';
-        if (!hex && (next < '0' || next > '7')) {
-            plain += value[i];
-            continue;
-        }
-        qsizetype j = hex ? i + 2 : i + 1;
-        uint code = 0;
-        for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
-            const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
-                              : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
-            if (d < 0)
-                break;
-            code = code * (hex ? 16 : 8) + uint(d);
-        }
-        plain += code < 0x80 ? char(code) : '?';
-        i = j - 1;
     }
-    return plain.contains("@Variant(");
+    for (const QByteArray& item : items)
+        if (item.startsWith("@Variant("))
+            return true;
+    return false;
 }
 
 } // namespace

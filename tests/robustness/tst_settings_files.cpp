@@ -91,6 +91,10 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("variant claiming 2 GB, escaped")
         << QByteArray("[Silbenwerker]\nWin.Left=\\x40Vari\\141nt(\\0\\0\\0\\x0c\\0\\x7e\\x7e\\x7e\\x7e)\nWin.Top=34\n")
         << "<none>" << "34" << QByteArray("Vari");
+    // ...but a text holding it further on is a text like any other.
+    QTest::newRow("variant further on in a text")
+        << QByteArray("[Silbenwerker]\nWin.Left=\"3 @Variant(x\"\nWin.Top=a, @Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n")
+        << "3 @Variant(x" << "<none>" << QByteArray("@Variant(\\");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
