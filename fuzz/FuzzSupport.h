@@ -23,7 +23,7 @@ namespace sw::fuzz {
 // Deep and long inputs from short ones, so that the fuzzer reaches them
 // within its length limit: "\xFE" N1 N2 HEAD "\xFE" BODY "\xFE" TAIL stands
 // for HEAD, then BODY repeated N1 * 256 + N2 times, then TAIL; at most 1 MB,
-// which reaches every limit of a hive and still fuzzes fast.
+// which reaches every limit of a hive (slowly: the deep targets use it).
 inline std::optional<std::string> Expand(std::string_view in)
 {
     if (in.size() < 3 || in[0] != '\xFE')

@@ -1,5 +1,5 @@
-// The hive loader, on any file content (deep and long ones too, see
-// Expand): what it keeps of a damaged file is stored and loaded again
+// The hive loader, on any file content (built as fuzz_hive_deep: on the deep
+// and long expansions of it, see Expand): what it keeps of a damaged file is stored and loaded again
 // without losing or changing anything, within what a hive file may hold.
 #include "FuzzSupport.h"
 #include "system/RegistryFile.h"
@@ -32,9 +32,12 @@ void One(std::string_view raw);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    One(raw);
+#ifdef SW_FUZZ_DEEP
     if (const auto expanded = sw::fuzz::Expand(raw))
         One(*expanded);
+#else
+    One(raw);
+#endif
     return 0;
 }
 

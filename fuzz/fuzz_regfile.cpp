@@ -1,5 +1,6 @@
 // The registry-editor file reader of "reg import", on any file content
-// (deep and long ones too, see Expand), imported over hives that already
+// (built as fuzz_regfile_deep: on the deep and long expansions of it, see
+// Expand), imported over hives that already
 // hold something.
 #include "FuzzSupport.h"
 #include "system/RegistryFile.h"
@@ -27,9 +28,12 @@ void One(std::string_view raw);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    One(raw);
+#ifdef SW_FUZZ_DEEP
     if (const auto expanded = sw::fuzz::Expand(raw))
         One(*expanded);
+#else
+    One(raw);
+#endif
     return 0;
 }
 

@@ -62,12 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (IsUtf8(input))
         SW_FUZZ_CHECK(read.isEmpty() || (read.kind() == sw::RegValue::Kind::Text && read.text() == stored));
     // Under the two roots the program writes to, a key path the platform
-    // accepts always stores the text. Key and value names with line breaks
-    // do not survive the hive file (known; the program makes none).
+    // accepts always stores the text, as long as it nests no deeper than a
+    // hive may. Key and value names with line breaks do not survive the
+    // hive file (known; the program makes none).
     const sw::RegPath p = sw::SplitRegPath(path);
     if (IsUtf8(input) && (p.root == sw::kHkeyCurrentUser || p.root == sw::kHkeyLocalMachine) &&
         (p.keyPath.empty() || p.keyPath[0] != '\\') && (p.keyPath + p.valueName).find_first_of("\r\n") == std::string::npos)
-        SW_FUZZ_CHECK(read.kind() == sw::RegValue::Kind::Text);
+        SW_FUZZ_CHECK(read.kind() == sw::RegValue::Kind::Text || sw::SplitKeyPath(p.keyPath).size() > sw::kHiveMaxDepth);
+    // Deeper than that nothing is stored.
+    if (sw::SplitKeyPath(p.keyPath).size() > sw::kHiveMaxDepth)
+        SW_FUZZ_CHECK(read.isEmpty());
 
     const sw::RegValue deleted = sw::RegRead(reg, path, sw::kRegDeleteValue);
     SW_FUZZ_CHECK(reg.OpenHandles() == 0);

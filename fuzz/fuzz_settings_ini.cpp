@@ -40,6 +40,11 @@ int serial = 0;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Every input is a file written, read, saved (with an fsync) and read
+    // again, and the store works on copies in temporary folders: all in
+    // memory where there is such a folder.
+    if (QDir(QStringLiteral("/dev/shm")).exists())
+        qputenv("TMPDIR", "/dev/shm");
     static QCoreApplication app(*argc, *argv);
     dir = new QTemporaryDir;
     return 0;

@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include <algorithm>
+
 #include "system/PosixFiles.h"
 
 #include <QDir>
@@ -42,7 +44,8 @@ QByteArray readSettingsFile(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.read(kMaxRead);
+    // read(n) sets aside all n bytes first: no more than the file holds.
+    return f.read(std::clamp<qint64>(f.size(), 0, kMaxRead));
 }
 
 // The folder as it really is: the trust rule of the machine folders, applied
@@ -51,6 +54,50 @@ bool rootOnlyFolder(const QByteArray& dir)
 {
     char real[PATH_MAX];
     return ::realpath(dir.constData(), real) && TrustedFolder(real);
+}
+
+// Whether Qt's INI reader would decode the value, or an item of it, as a
+// serialized QVariant: an item beginning "@Variant(" once Qt took away its
+// quotes and escapes (\x41, \101). Such bytes claim sizes that Qt sets aside
+// before reading (gigabytes), and the program stores no such value.
+bool HoldsVariant(const QByteArray& value)
+{
+    QByteArrayList items{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            items.append(QByteArray());
+        } else if (c != '\\' || i + 1 == value.size()) {
+            if (!items.last().isEmpty() || quoted || (c != ' ' && c != '\t'))
+                items.last() += c;
+        } else {
+            const char next = value[i + 1];
+            const bool hex = next == 'x' || next == 'X';
+            if (!hex && (next < '0' || next > '7')) {
+                items.last() += '\x01';  // some other escaped character
+                ++i;
+                continue;
+            }
+            qsizetype j = hex ? i + 2 : i + 1;
+            uint code = 0;
+            for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
+                const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
+                                  : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
+                if (d < 0)
+                    break;
+                code = code * (hex ? 16 : 8) + uint(d);
+            }
+            items.last() += code > 0 && code < 0x80 ? char(code) : '\x01';
+            i = j - 1;
+        }
+    }
+    for (const QByteArray& item : items)
+        if (item.startsWith("@Variant("))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -77,7 +124,7 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
         } else {
             const qsizetype eq = t.indexOf('=');
             const QByteArray name = eq < 0 ? t : t.left(eq);
-            if (name.contains('\0') || name.contains("%00"))
+            if (name.contains('\0') || name.contains("%00") || (eq >= 0 && HoldsVariant(t.mid(eq + 1))))
                 continue;
         }
         out += line;

@@ -57,6 +57,8 @@ QString ScriptName(int script) { return script == 1 ? QStringLiteral("Katakana")
 
 QString CellText(const KanaChart& chart, ChartScript script, int entry)
 {
+    if (entry < 1)  // no entry; a file may hold anything
+        return QString();
     switch (script) {
     case ChartScript::Hiragana: return chart.hira(entry - 1);
     case ChartScript::Katakana: return chart.kata(entry - 1);
@@ -87,7 +89,7 @@ bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QS
         out += Line({a.at.toString(Qt::ISODateWithMs), QString::number(r.drill), QString::number(a.question),
                      QString::number(a.entry), CellText(chart, cells, a.entry), QString::number(a.clicked),
                      CellText(chart, cells, a.clicked), a.right ? QStringLiteral("1") : QStringLiteral("0"),
-                     QString::number(a.ms), ScriptName(r.script), QString::number(r.table + 1),
+                     QString::number(a.ms), ScriptName(r.script), QString::number(qint64(r.table) + 1),
                      r.romajiView ? QStringLiteral("1") : QStringLiteral("0")});
     }
     return WriteAll(path, out);
@@ -103,8 +105,9 @@ bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const Dr
                         QStringLiteral("Fehlerquote_Prozent"), QStringLiteral("Klicks"),
                         QStringLiteral("Median_ms")});
     for (const EntryStats& s : store.entryStats(drills)) {
-        out += Line({QString::number(s.entry), chart.hira(s.entry - 1), chart.kata(s.entry - 1),
-                     chart.roma(s.entry - 1), QString::number(s.questions), QString::number(s.wrong),
+        out += Line({QString::number(s.entry), CellText(chart, ChartScript::Hiragana, s.entry),
+                     CellText(chart, ChartScript::Katakana, s.entry), CellText(chart, ChartScript::Romaji, s.entry),
+                     QString::number(s.questions), QString::number(s.wrong),
                      Decimal(100.0 * s.errorRate()), QString::number(s.clicks),
                      QString::number(s.medianMs)});
     }

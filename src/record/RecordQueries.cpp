@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <numeric>
 
 namespace sw {
 
@@ -22,7 +23,8 @@ qint64 Median(QList<qint64>& v)
     if (v.size() % 2)
         return hi;
     const qint64 lo = *std::max_element(v.begin(), v.begin() + mid);
-    return (lo + hi) / 2;
+    // A file's times may be anything: their sum may not fit.
+    return std::midpoint(lo, hi);
 }
 
 // Folds the click rows of one entry, newest or oldest question first, into

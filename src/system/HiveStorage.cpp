@@ -101,10 +101,22 @@ long ImportRegText(HiveStorage& storage, std::string_view raw)
     return status;
 }
 
-std::unique_ptr<RegHiveKey> MemoryHiveStorage::Load(HiveId hive)
+const RegHiveKey& MemoryHiveStorage::Tree(HiveId hive)
 {
     auto it = text.find(hive);
-    return LoadHiveText(it == text.end() ? std::string_view() : std::string_view(it->second), hive);
+    const std::string_view now = it == text.end() ? std::string_view() : std::string_view(it->second);
+    // The texts are public: compared, not trusted to be unchanged.
+    Parsed& p = parsed_[hive];
+    if (!p.tree || p.text != now) {
+        p.tree = LoadHiveText(now, hive);
+        p.text = now;
+    }
+    return *p.tree;
+}
+
+std::unique_ptr<RegHiveKey> MemoryHiveStorage::Load(HiveId hive)
+{
+    return CopyHive(Tree(hive));
 }
 
 long MemoryHiveStorage::Update(HiveId hive,

@@ -70,6 +70,17 @@ public:
                 const std::function<long(RegHiveKey& root, bool& changed)>& change) override;
     std::map<HiveId, std::string> text;
     std::map<HiveId, bool> readOnly;
+
+private:
+    // Each text parsed once: a key's header holds its whole path, so a deep
+    // hive's text grows with the square of its depth, and every call of a
+    // registry operation loads the hive again.
+    struct Parsed {
+        std::string text;
+        std::unique_ptr<RegHiveKey> tree;
+    };
+    const RegHiveKey& Tree(HiveId hive);
+    std::map<HiveId, Parsed> parsed_;
 };
 
 // SILBENWERKER_MACHINE_DIR, else /var/lib/silbenwerker.

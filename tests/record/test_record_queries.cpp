@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 using namespace sw;
@@ -113,6 +114,32 @@ private slots:
         QCOMPARE(recent[23].medianMs, 1700);
         QCOMPARE(s.recentStats(DrillFilter{0, false}, 1)[23].wrong, 0);
         QCOMPARE(s.recentStats(DrillFilter{0, false}, 2)[23].wrong, 1);
+    }
+
+    // The median of two times lies between them, whatever a file holds.
+    void medianOfTimesAtTheLimits_data()
+    {
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("second");
+        QTest::addColumn<qint64>("median");
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("ordinary") << qint64(1000) << qint64(2000) << qint64(1500);
+        QTest::newRow("both largest") << max << max << max;
+        QTest::newRow("near largest") << max - 2 << max << max - 1;
+    }
+    void medianOfTimesAtTheLimits()
+    {
+        QFETCH(qint64, first);
+        QFETCH(qint64, second);
+        QFETCH(qint64, median);
+        RecordStore s(freshPath());
+        s.drillStarted(Info(0, false, 2));
+        s.answered(MakeAnswer(kDay1, 1, 5, 5, first));
+        s.answered(MakeAnswer(kDay1, 2, 5, 5, second));
+        s.drillEnded(DrillOutcome{kDay1, 0, 100, 1000, QStringLiteral("Gut")});
+        const QList<EntryStats> stats = s.entryStats();
+        QCOMPARE(stats.size(), 1);
+        QCOMPARE(stats[0].medianMs, median);
     }
 
     void confusionsMostFrequentFirstAndPairsBothWays()
@@ -293,6 +320,31 @@ private slots:
 
         // A folder that is not there: no file, false.
         QVERIFY(!ExportSummaryCsv(s, chart, {}, dir_.filePath(QStringLiteral("nope/x.csv"))));
+    }
+
+    // Found by the record fuzzer: numbers at the limits of what a file may
+    // hold are exported as they are, without overflowing on the way.
+    void exportsNumbersAtTheLimits()
+    {
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        constexpr int max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+        s.drillStarted(Info(0, false, 1, kDay1, max));
+        s.answered(MakeAnswer(kDay1, 1, min, min, 500));
+        s.drillEnded(DrillOutcome{kDay1, 0, 100, 1000, QStringLiteral("Gut")});
+
+        const QString answersPath = dir_.filePath(QStringLiteral("limits.csv"));
+        QVERIFY(ExportAnswersCsv(s, chart, answersPath));
+        const QList<QStringList> rows = ParseCsv(Utf8WithMark(ReadAll(answersPath)));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1][3], QString::number(min));
+        QCOMPARE(rows[1][4], QString());
+        QCOMPARE(rows[1][10], QStringLiteral("2147483648"));
+        const QString summaryPath = dir_.filePath(QStringLiteral("limits-summary.csv"));
+        QVERIFY(ExportSummaryCsv(s, chart, {}, summaryPath));
+        const QList<QStringList> sum = ParseCsv(Utf8WithMark(ReadAll(summaryPath)));
+        QCOMPARE(sum.size(), 2);
+        QCOMPARE(sum[1].mid(0, 4), (QStringList{QString::number(min), QString(), QString(), QString()}));
     }
 };
 

@@ -81,6 +81,20 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("comma lists, one with an item like a Qt type")
         << QByteArray("[Silbenwerker]\nWin.Left=@x,2\nWin.Top=10, 20\n") << "@x, 2" << "10, 20"
         << QByteArray("@Invalid");
+    // Found by the settings fuzzer: Qt decodes "@Variant(" values, which
+    // set aside what their bytes claim (here 2 GB) and print warnings; an
+    // empty list read as "", and once saved as "@Invalid()" as no value.
+    // The program stores none: such lines are junk, also when escaped.
+    QTest::newRow("empty variant list")
+        << QByteArray("[Silbenwerker]\nWin.Left=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\nWin.Top=34\n") << "<none>"
+        << "34" << QByteArray("@Variant");
+    QTest::newRow("variant claiming 2 GB, escaped")
+        << QByteArray("[Silbenwerker]\nWin.Left=\\x40Vari\\141nt(\\0\\0\\0\\x0c\\0\\x7e\\x7e\\x7e\\x7e)\nWin.Top=34\n")
+        << "<none>" << "34" << QByteArray("Vari");
+    // ...but a text holding it further on is a text like any other.
+    QTest::newRow("variant further on in a text")
+        << QByteArray("[Silbenwerker]\nWin.Left=\"3 @Variant(x\"\nWin.Top=a, @Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n")
+        << "3 @Variant(x" << "<none>" << QByteArray("@Variant(\\");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
