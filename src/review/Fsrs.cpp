@@ -1,0 +1,83 @@
+#include "review/Fsrs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sw {
+
+namespace {
+double G(Rating r) { return static_cast<int>(r); }
+double ClampD(double d) { return std::clamp(d, 1.0, 10.0); }
+} // namespace
+
+Fsrs::Fsrs(const Parameters& p) : p_(p)
+{
+    decay_ = -p_.w[20];
+    // Chosen so that R(S, S) = 0.9 whatever the decay.
+    factor_ = std::pow(0.9, 1.0 / decay_) - 1.0;
+    intervalFactor_ = (std::pow(p_.retention, 1.0 / decay_) - 1.0) / factor_;
+}
+
+double Fsrs::retrievability(double stability, double elapsedDays) const
+{
+    return std::pow(1.0 + factor_ * std::max(0.0, elapsedDays) / stability, decay_);
+}
+
+double Fsrs::initialDifficulty(Rating r) const
+{
+    return p_.w[4] - std::exp(p_.w[5] * (G(r) - 1.0)) + 1.0;
+}
+
+MemoryState Fsrs::first(Rating r) const
+{
+    return {std::clamp(p_.w[static_cast<int>(r) - 1], kMinStability, kMaxStability), ClampD(initialDifficulty(r))};
+}
+
+MemoryState Fsrs::next(const MemoryState& m, double elapsedDays, Rating r) const
+{
+    const auto& w = p_.w;
+    const double s = m.stability;
+    const double d = m.difficulty;
+    const double R = retrievability(s, elapsedDays);
+    double ns;
+    if (r == Rating::Again) {
+        const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
+        // A lapse never leaves the card more stable than before.
+        ns = std::min(forget, s);
+    } else {
+        const double hard = r == Rating::Hard ? w[15] : 1.0;
+        const double easy = r == Rating::Easy ? w[16] : 1.0;
+        ns = s * (1.0 + std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0) * hard * easy);
+    }
+    // Difficulty moves less the nearer it is to 10, then reverts a little
+    // towards the first difficulty of an Easy card (unclamped).
+    const double delta = -w[6] * (G(r) - 3.0);
+    const double damped = d + delta * (10.0 - d) / 9.0;
+    const double nd = w[7] * initialDifficulty(Rating::Easy) + (1.0 - w[7]) * damped;
+    return {std::clamp(ns, kMinStability, kMaxStability), ClampD(nd)};
+}
+
+int Fsrs::baseInterval(double stability) const
+{
+    const double days = std::round(stability * intervalFactor_);
+    return static_cast<int>(std::clamp(days, 1.0, static_cast<double>(p_.maximumInterval)));
+}
+
+Scheduled Fsrs::review(const MemoryState* before, double elapsedDays, Rating r) const
+{
+    std::array<MemoryState, 4> states;
+    std::array<int, 4> days;
+    for (int g = 1; g <= 4; ++g) {
+        const Rating rg = static_cast<Rating>(g);
+        states[g - 1] = before ? next(*before, elapsedDays, rg) : first(rg);
+        days[g - 1] = baseInterval(states[g - 1].stability);
+    }
+    days[0] = std::min(days[0], days[1]);
+    days[1] = std::max(days[1], days[0] + 1);
+    days[2] = std::max(days[2], days[1] + 1);
+    days[3] = std::max(days[3], days[2] + 1);
+    const int i = static_cast<int>(r) - 1;
+    return {states[i], std::min(days[i], p_.maximumInterval)};
+}
+
+} // namespace sw
