@@ -16,6 +16,7 @@ Fsrs::Fsrs(const Parameters& p) : p_(p)
     // Chosen so that R(S, S) = 0.9 whatever the decay.
     factor_ = std::pow(0.9, 1.0 / decay_) - 1.0;
     intervalFactor_ = (std::pow(p_.retention, 1.0 / decay_) - 1.0) / factor_;
+    easyDifficulty_ = initialDifficulty(Rating::Easy);
 }
 
 double Fsrs::retrievability(double stability, double elapsedDays) const
@@ -33,28 +34,13 @@ MemoryState Fsrs::first(Rating r) const
     return {std::clamp(p_.w[static_cast<int>(r) - 1], kMinStability, kMaxStability), ClampD(initialDifficulty(r))};
 }
 
-MemoryState Fsrs::next(const MemoryState& m, double elapsedDays, Rating r) const
+double Fsrs::nextDifficulty(double d, Rating r) const
 {
-    const auto& w = p_.w;
-    const double s = m.stability;
-    const double d = m.difficulty;
-    const double R = retrievability(s, elapsedDays);
-    double ns;
-    if (r == Rating::Again) {
-        const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
-        // A lapse never leaves the card more stable than before.
-        ns = std::min(forget, s);
-    } else {
-        const double hard = r == Rating::Hard ? w[15] : 1.0;
-        const double easy = r == Rating::Easy ? w[16] : 1.0;
-        ns = s * (1.0 + std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0) * hard * easy);
-    }
     // Difficulty moves less the nearer it is to 10, then reverts a little
     // towards the first difficulty of an Easy card (unclamped).
-    const double delta = -w[6] * (G(r) - 3.0);
+    const double delta = -p_.w[6] * (G(r) - 3.0);
     const double damped = d + delta * (10.0 - d) / 9.0;
-    const double nd = w[7] * initialDifficulty(Rating::Easy) + (1.0 - w[7]) * damped;
-    return {std::clamp(ns, kMinStability, kMaxStability), ClampD(nd)};
+    return ClampD(p_.w[7] * easyDifficulty_ + (1.0 - p_.w[7]) * damped);
 }
 
 int Fsrs::baseInterval(double stability) const
@@ -65,13 +51,28 @@ int Fsrs::baseInterval(double stability) const
 
 Scheduled Fsrs::review(const MemoryState* before, double elapsedDays, Rating r) const
 {
+    // All four grades, since the chosen one's interval is kept apart from the
+    // others'; the terms the grades share are computed once (a record's
+    // rebuild runs this for every first answer of a day).
     std::array<MemoryState, 4> states;
-    std::array<int, 4> days;
-    for (int g = 1; g <= 4; ++g) {
-        const Rating rg = static_cast<Rating>(g);
-        states[g - 1] = before ? next(*before, elapsedDays, rg) : first(rg);
-        days[g - 1] = baseInterval(states[g - 1].stability);
+    if (before) {
+        const auto& w = p_.w;
+        const double s = before->stability;
+        const double d = before->difficulty;
+        const double R = retrievability(s, elapsedDays);
+        const double grow = std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0);
+        const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
+        for (int g = 1; g <= 4; ++g) {
+            const double ns = g == 1 ? std::min(forget, s) : s * (1.0 + grow * (g == 2 ? w[15] : 1.0) * (g == 4 ? w[16] : 1.0));
+            states[g - 1] = {std::clamp(ns, kMinStability, kMaxStability), nextDifficulty(d, static_cast<Rating>(g))};
+        }
+    } else {
+        for (int g = 1; g <= 4; ++g)
+            states[g - 1] = first(static_cast<Rating>(g));
     }
+    std::array<int, 4> days;
+    for (int g = 0; g < 4; ++g)
+        days[g] = baseInterval(states[g].stability);
     days[0] = std::min(days[0], days[1]);
     days[1] = std::max(days[1], days[0] + 1);
     days[2] = std::max(days[2], days[1] + 1);

@@ -42,9 +42,8 @@ public:
     // Probability of recall `elapsedDays` after a review that left `stability`.
     double retrievability(double stability, double elapsedDays) const;
 
-    // The state after the first review and after a later one.
+    // The state after a card's first review.
     MemoryState first(Rating r) const;
-    MemoryState next(const MemoryState& m, double elapsedDays, Rating r) const;
 
     // Days to the next review for a stability, from the desired retention,
     // before the grades are kept apart.
@@ -57,11 +56,13 @@ public:
 
 private:
     double initialDifficulty(Rating r) const;
+    double nextDifficulty(double d, Rating r) const;
 
     Parameters p_;
     double decay_;
     double factor_;
     double intervalFactor_;
+    double easyDifficulty_;
 };
 
 } // namespace sw
