@@ -9,6 +9,7 @@ enum class Rating { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 struct MemoryState {
     double stability = 0;   // days until recall falls to 90 %
     double difficulty = 0;  // 1..10
+    bool operator==(const MemoryState&) const = default;
 };
 
 // After a review: the new memory state and the days until the next one.
