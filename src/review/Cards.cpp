@@ -12,7 +12,9 @@ double CardState::usualMs() const
     if (n < kUsualTimeLeast)
         return -1;
     std::array<std::int32_t, kUsualTimeAnswers> v = rightMs;
-    std::sort(v.begin(), v.begin() + n);
+    for (int i = 1; i < n; ++i)  // five at most: an insertion sort
+        for (int j = i; j > 0 && v[j - 1] > v[j]; --j)
+            std::swap(v[j - 1], v[j]);
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
@@ -20,8 +22,10 @@ Rating RateAnswer(const CardState& card, bool right, std::int64_t ms)
 {
     if (!right)
         return Rating::Again;
+    if (ms <= 0)
+        return Rating::Good;
     const double usual = card.usualMs();
-    return usual > 0 && ms > 0 && ms < usual / 2 ? Rating::Easy : Rating::Good;
+    return usual > 0 && ms < usual / 2 ? Rating::Easy : Rating::Good;
 }
 
 void CardBook::step(CardState& card, const ReviewAnswer& a, int day, bool* reviewed) const
@@ -58,20 +62,11 @@ bool CardBook::apply(const ReviewAnswer& a)
 
 void CardBook::rebuild(const std::vector<ReviewAnswer>& history)
 {
-    // Each card's answers in record order, one card after the other: the
-    // card's state stays at hand while its answers are folded in.
+    // In record order, as they were answered: the few cards' states stay in
+    // the cache while the answers stream past.
     cards_.clear();
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byCard;
-    for (std::uint32_t i = 0; i < history.size(); ++i)
-        byCard[history[i].card.packed()].push_back(i);
-    cards_.reserve(byCard.size());
-    for (const auto& [key, rows] : byCard) {
-        CardState card;
-        card.key = history[rows.front()].card;
-        for (std::uint32_t i : rows)
-            step(card, history[i], ReviewDay(history[i].atMs, *offsets_), nullptr);
-        cards_.emplace(key, card);
-    }
+    for (const ReviewAnswer& a : history)
+        apply(a);
 }
 
 const CardState* CardBook::find(CardKey key) const

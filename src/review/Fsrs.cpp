@@ -51,34 +51,43 @@ int Fsrs::baseInterval(double stability) const
 
 Scheduled Fsrs::review(const MemoryState* before, double elapsedDays, Rating r) const
 {
-    // All four grades, since the chosen one's interval is kept apart from the
-    // others'; the terms the grades share are computed once (a record's
-    // rebuild runs this for every first answer of a day).
+    // The chosen grade's interval is kept apart from the worse grades', so
+    // those are computed too; the terms the grades share only once (a
+    // record's rebuild runs this for every first answer of a day).
+    const int chosen = static_cast<int>(r);
     std::array<MemoryState, 4> states;
+    std::array<int, 4> days{};
     if (before) {
         const auto& w = p_.w;
         const double s = before->stability;
         const double d = before->difficulty;
         const double R = retrievability(s, elapsedDays);
         const double grow = std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0);
-        const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
-        for (int g = 1; g <= 4; ++g) {
-            const double ns = g == 1 ? std::min(forget, s) : s * (1.0 + grow * (g == 2 ? w[15] : 1.0) * (g == 4 ? w[16] : 1.0));
+        for (int g = 2; g <= chosen; ++g) {
+            const double ns = s * (1.0 + grow * (g == 2 ? w[15] : 1.0) * (g == 4 ? w[16] : 1.0));
             states[g - 1] = {std::clamp(ns, kMinStability, kMaxStability), nextDifficulty(d, static_cast<Rating>(g))};
+            days[g - 1] = baseInterval(states[g - 1].stability);
+        }
+        if (chosen == 1)
+            days[1] = baseInterval(std::clamp(s * (1.0 + grow * w[15]), kMinStability, kMaxStability));
+        // A lapse keeps at most the stability it had, Hard at least that:
+        // when their days differ already, Again's own days cannot matter.
+        if (chosen == 1 || baseInterval(s) >= days[1]) {
+            const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
+            states[0] = {std::clamp(std::min(forget, s), kMinStability, kMaxStability), nextDifficulty(d, Rating::Again)};
+            days[0] = baseInterval(states[0].stability);
         }
     } else {
-        for (int g = 1; g <= 4; ++g)
+        for (int g = 1; g <= 4; ++g) {
             states[g - 1] = first(static_cast<Rating>(g));
+            days[g - 1] = baseInterval(states[g - 1].stability);
+        }
     }
-    std::array<int, 4> days;
-    for (int g = 0; g < 4; ++g)
-        days[g] = baseInterval(states[g].stability);
     days[0] = std::min(days[0], days[1]);
     days[1] = std::max(days[1], days[0] + 1);
     days[2] = std::max(days[2], days[1] + 1);
     days[3] = std::max(days[3], days[2] + 1);
-    const int i = static_cast<int>(r) - 1;
-    return {states[i], std::min(days[i], p_.maximumInterval)};
+    return {states[chosen - 1], std::min(days[chosen - 1], p_.maximumInterval)};
 }
 
 } // namespace sw
