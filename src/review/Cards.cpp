@@ -22,7 +22,10 @@ Rating RateAnswer(const CardState& card, bool right, std::int64_t ms)
 {
     if (!right)
         return Rating::Again;
-    if (ms <= 0)
+    if (ms <= 0 || card.rightCount < kUsualTimeLeast)
+        return Rating::Good;
+    // The median is at most the slowest kept time: most answers stop here.
+    if (2 * ms >= *std::max_element(card.rightMs.begin(), card.rightMs.begin() + std::min(card.rightCount, kUsualTimeAnswers)))
         return Rating::Good;
     const double usual = card.usualMs();
     return usual > 0 && ms < usual / 2 ? Rating::Easy : Rating::Good;

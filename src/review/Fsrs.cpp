@@ -17,6 +17,7 @@ Fsrs::Fsrs(const Parameters& p) : p_(p)
     factor_ = std::pow(0.9, 1.0 / decay_) - 1.0;
     intervalFactor_ = (std::pow(p_.retention, 1.0 / decay_) - 1.0) / factor_;
     easyDifficulty_ = initialDifficulty(Rating::Easy);
+    expW8_ = std::exp(p_.w[8]);
 }
 
 double Fsrs::retrievability(double stability, double elapsedDays) const
@@ -62,10 +63,10 @@ Scheduled Fsrs::review(const MemoryState* before, double elapsedDays, Rating r) 
         const double s = before->stability;
         const double d = before->difficulty;
         const double R = retrievability(s, elapsedDays);
-        const double grow = std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0);
+        const double grow = expW8_ * (11.0 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1.0 - R)) - 1.0);
         for (int g = 2; g <= chosen; ++g) {
             const double ns = s * (1.0 + grow * (g == 2 ? w[15] : 1.0) * (g == 4 ? w[16] : 1.0));
-            states[g - 1] = {std::clamp(ns, kMinStability, kMaxStability), nextDifficulty(d, static_cast<Rating>(g))};
+            states[g - 1].stability = std::clamp(ns, kMinStability, kMaxStability);
             days[g - 1] = baseInterval(states[g - 1].stability);
         }
         if (chosen == 1)
@@ -74,9 +75,10 @@ Scheduled Fsrs::review(const MemoryState* before, double elapsedDays, Rating r) 
         // when their days differ already, Again's own days cannot matter.
         if (chosen == 1 || baseInterval(s) >= days[1]) {
             const double forget = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) * std::exp(w[14] * (1.0 - R));
-            states[0] = {std::clamp(std::min(forget, s), kMinStability, kMaxStability), nextDifficulty(d, Rating::Again)};
+            states[0].stability = std::clamp(std::min(forget, s), kMinStability, kMaxStability);
             days[0] = baseInterval(states[0].stability);
         }
+        states[chosen - 1].difficulty = nextDifficulty(d, r);
     } else {
         for (int g = 1; g <= 4; ++g) {
             states[g - 1] = first(static_cast<Rating>(g));

@@ -64,6 +64,7 @@ private:
     double factor_;
     double intervalFactor_;
     double easyDifficulty_;
+    double expW8_;
 };
 
 } // namespace sw
