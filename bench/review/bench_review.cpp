@@ -69,7 +69,10 @@ int main()
         due = b.due(now).size();
     });
     const double dueOnly = MedianMs([&] { due = book.due(now).size() + book.forecast(now, 14).size() * 0; });
-    std::printf("cards %zu, answers %d, due now %zu\n", book.cards().size(), kAnswers, due);
+    long reviews = 0;
+    for (const auto& [k, c] : book.cards())
+        reviews += c.reviews;
+    std::printf("cards %zu, answers %d (%ld reviews), due now %zu\n", book.cards().size(), kAnswers, reviews, due);
     std::printf("due from the kept states (read + due list): %.3f ms\n", fromStates);
     std::printf("due list and forecast alone:                %.3f ms\n", dueOnly);
     std::printf("rebuild of the states from the answers:     %.1f ms\n", rebuild);
