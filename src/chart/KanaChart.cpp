@@ -88,4 +88,20 @@ KanaChart LoadData(const ResourceStore& store)
     return ParseChart(ResourceText(store, QStringLiteral("DATA"), QStringLiteral("Kana-Table")));
 }
 
+QList<QStringList> Homophones()
+{
+    return {
+        {"WAV-TAB1/O", "WAV-TAB1/(W)O"},     {"WAV-TAB1/I", "WAV-TAB1/(W)I"},
+        {"WAV-TAB1/E", "WAV-TAB1/(W)E"},     {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU"},
+        {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"}, {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
+        {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"}, {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
+        {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
+    };
+}
+
+QString SoundName(const KanaChart& chart, int k)
+{
+    return QStringLiteral("WAV-TAB") + TableDigit(k) + u'/' + chart.roma(k - 1).toUpper();
+}
+
 } // namespace sw

@@ -10,6 +10,7 @@ class ChartView;
 class MainWindow;
 class SettingsStore;
 class WindowChrome;
+struct DrillKind;
 struct Form;
 struct ScreenMetrics;
 struct StartupFlags;
@@ -27,13 +28,16 @@ public:
         const ScreenMetrics& metrics;
     };
 
-    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags);
+    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags,
+                  const DrillKind& kind);
 
     // false: the screen is too small and the program must end.
     bool Load();
     void Unload();
 
+    // The window's caption: the start-up's marks, the version, the drill's kind.
     static QString Caption(const StartupFlags& flags);
+    static QString Caption(const StartupFlags& flags, const DrillKind& kind);
     static QString ScreenMessage(double w, double h);
 
 private:
@@ -46,6 +50,7 @@ private:
     Services s_;
     SettingsStore& settings_;
     const StartupFlags& flags_;
+    const DrillKind& kind_;
 };
 
 } // namespace sw

@@ -59,7 +59,7 @@ private slots:
         fx.pressStart();
         QCOMPARE(fx.t().ckStart->Value(), 1);
         QCOMPARE(tMax->Text(), QString::number(questions));
-        QCOMPARE(fx.drill().QuestionList.size(), questions);
+        QCOMPARE(fx.drill().session.QuestionList.size(), questions);
         QCOMPARE(fx.t().lRest->Caption(), QString::number(questions));
     }
 
@@ -152,8 +152,8 @@ private slots:
         fx.pressStart();
         QCOMPARE(fx.t().ckStart->Value(), 1);
         QCOMPARE(fx.drill().N(), questions);
-        QCOMPARE(fx.drill().QuestionList.size(), questions);
-        QCOMPARE(fx.drill().RestCount, questions);
+        QCOMPARE(fx.drill().session.QuestionList.size(), questions);
+        QCOMPARE(fx.drill().session.RestCount, questions);
         for (int q = 0; q < questions; ++q)
             fx.answerRight();
         QCOMPARE(fx.boxes(QStringLiteral(" ERGEBNIS:")).size(), 1);

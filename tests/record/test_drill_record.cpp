@@ -57,7 +57,7 @@ private slots:
         loadWith(store);
         fx->pressStart();
         QVERIFY(fx->drill().running());
-        const QList<int> asked = fx->drill().QuestionList;
+        const QList<int> asked = fx->drill().session.QuestionList;
         int wrongCell = 0;
         for (int q = 1; fx->drill().running(); ++q) {
             if (q == 3) {
@@ -163,7 +163,7 @@ private slots:
         std::mt19937 gen(15);
         std::uniform_real_distribution<double> uniform(0.0, 1.0);
         fx->settle(200);
-        fx->flags.WeakMode = true;
+        fx->kind.source = QuestionSource::Weak;
         fx->create();
         fx->window->setRecorder(record);
         fx->window->setWeakQuestions([&](const QList<int>& p, int n, ChartScript cells) {
@@ -172,9 +172,9 @@ private slots:
         fx->load();
         QVERIFY(fx->window->windowTitle().endsWith(QStringLiteral("  v") + ProgVersion() + kWeakCaption));
         fx->pressStart();
-        const QList<int> list = fx->drill().QuestionList;
+        const QList<int> list = fx->drill().session.QuestionList;
         QCOMPARE(list.size(), 200);
-        QCOMPARE(fx->drill().RestCount, 200);
+        QCOMPARE(fx->drill().session.RestCount, 200);
         int weakCount = 0;
         for (int i = 0; i < list.size(); ++i) {
             QVERIFY(pool.contains(list[i]));

@@ -67,16 +67,6 @@ const Effect kEffects[] = {
     {"Air", 2, 16000, 4.0},
 };
 
-// Syllables that sound the same in today's Japanese, so their recordings may be
-// one and the same; the reading table must give each pair the same phonemes.
-const QStringList kHomophones[] = {
-    {"WAV-TAB1/O", "WAV-TAB1/(W)O"},     {"WAV-TAB1/I", "WAV-TAB1/(W)I"},
-    {"WAV-TAB1/E", "WAV-TAB1/(W)E"},     {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU"},
-    {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"}, {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
-    {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"}, {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
-    {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
-};
-
 // Mono samples with the two views the likeness test compares: the samples
 // themselves and their loudness contour (dB of each 5 ms frame's energy
 // against the recording's peak, floored at -60 dB), which weighs a quiet
@@ -321,11 +311,12 @@ private slots:
     }
 
     // No two pronunciations are one recording unless they are listed as
-    // homophones, and the listed ones are those the table speaks alike.
+    // homophones, and the listed ones are those the table speaks alike: the
+    // reading table must give each pair the same phonemes.
     void distinctRecordings()
     {
         QSet<QString> listed;
-        for (const QStringList& pair : kHomophones) {
+        for (const QStringList& pair : Homophones()) {
             QVERIFY2(readings.contains(pair[0]) && readings.contains(pair[1]), qPrintable(pair.join(" ")));
             QVERIFY2(readings[pair[0]] == readings[pair[1]], qPrintable(pair.join(" ") + " are spoken differently"));
             listed << pair[0] + " " + pair[1] << pair[1] + " " + pair[0];
