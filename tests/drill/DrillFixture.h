@@ -15,6 +15,7 @@ struct DrillFixture : WindowFixture {
     void reset()
     {
         window.reset();
+        kind = {};
         settings.values.clear();
         dialogs.shown.clear();
         dialogs.answers.clear();
