@@ -48,7 +48,7 @@ void RunAtFittingScale(std::optional<QApplication>& app, int& argc, std::vector<
 {
     const sw::QtPlatform screen;
     const double desktop = screen.screenScale();
-    const sw::ScreenFit fit = sw::FitScreen(screen.screenDevicePixels(), desktop);
+    const sw::ScreenFit fit = sw::FitScreen(screen.screenDevicePixels(), desktop, screen.availableDevicePixels());
     if (desktop <= 0 || std::abs(fit.scale - desktop) < 1e-6)
         return;
     bool ok = false;
@@ -131,8 +131,8 @@ int main(int argc, char** argv)
         dialogs.setOwner(&window);
         window.setRecorder(record);
         if (kind.source == sw::QuestionSource::Weak)
-            window.setWeakQuestions([&](const QList<int>& pool, int n, sw::ChartScript cells) {
-                return record.weakQuestions(pool, n, cells, [&] { return random.Rnd(); });
+            window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
+                return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });
             });
         if (!window.Load())
             return 0;

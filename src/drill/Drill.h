@@ -61,8 +61,9 @@ public:
     // recorder must outlive the drill; by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
     // The weighting of "Schwächen üben", for a drill of that source: the
-    // question list comes from here (pool, N, the script the cells show).
-    using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, ChartScript cells)>;
+    // question list comes from here (pool, N, the drills like this one: its
+    // script and view).
+    using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, const DrillFilter& drills)>;
     void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
 
     // Connects the start button, tMax and the timer, and starts the timer
@@ -106,7 +107,7 @@ private:
     bool startBranch();  // false: cancelled, the epilogue is skipped
     void stopBranch();
     void lockSettings(bool locked);
-    QList<int> buildQuestions(int n, ChartScript cells);
+    QList<int> buildQuestions(int n, bool hiragana, ChartScript cells);
     void startAgain();
 
     TrainingControls& t_;

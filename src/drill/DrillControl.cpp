@@ -133,7 +133,7 @@ bool Drill::startBranch()
     // asked hold for the whole drill.
     const bool hiragana = chart_.hiraganaSelected();
     const ChartScript cells = CellScript(hiragana ? 0 : 1, chart_.romajiView());
-    const QList<int> questions = buildQuestions(n, cells);
+    const QList<int> questions = buildQuestions(n, hiragana, cells);
     chart_.showHint();
     platform_.processEvents();
 

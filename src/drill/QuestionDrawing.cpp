@@ -48,10 +48,10 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
     return b;
 }
 
-QList<int> Drill::buildQuestions(int n, ChartScript cells)
+QList<int> Drill::buildQuestions(int n, bool hiragana, ChartScript cells)
 {
     if (kind_.source == QuestionSource::Weak && weak_)
-        return weak_(chart_.pool(), n, cells);
+        return weak_(chart_.pool(), n, DrillFilter{hiragana ? 0 : 1, cells == ChartScript::Romaji});
     return BuildQuestionList(chart_.pool(), n, random_, [this] {
                chart_.showHint(QStringLiteral("Mische, bitte warten ..."));
                platform_.processEvents();

@@ -132,8 +132,9 @@ void Drill::EndOfDrill()
     outcome.spanMs = spanMs;
     outcome.rating = rating.text;
     recorder_->drillEnded(outcome);
-    const QString text =
-        ResultText(rating.text, ErrCount, P, platform_.monotonicMs() - session.startMs, spanMs / 1000, n, QLocale());
+    // The interface is German: its figures too, whatever the system's locale.
+    const QString text = ResultText(rating.text, ErrCount, P, platform_.monotonicMs() - session.startMs,
+                                    spanMs / 1000, n, QLocale(QLocale::German));
     const bool again =
         dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
         MsgResult::Yes;

@@ -5,6 +5,7 @@
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramIcon.h"
+#include "platform/SettingsStore.h"
 #include "record/RecordCsv.h"
 
 #include <QAction>
@@ -12,15 +13,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -31,15 +30,29 @@
 
 namespace sw {
 
-QString QtFileChooser::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                    const QString& filter)
+namespace {
+
+const QString kStateSection = QStringLiteral("Lernstand");
+const QString kExportFolderKey = QStringLiteral("Export.Folder");
+
+// "1 Frage", "2 Fragen"
+QString Counted(qsizetype n, const QString& one, const QString& many)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
+// A line saying that a list has nothing yet: readable, but nothing to select.
+void NoteItem(QTreeWidget* list, const QString& text)
+{
+    auto* note = new QTreeWidgetItem(list, {text});
+    note->setFlags(Qt::ItemIsEnabled);
+}
+
+} // namespace
+
 LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                                 QWidget* parent)
-    : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files)
+                                 SettingsStore& state, QWidget* parent)
+    : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files), state_(state)
 {
     setWindowTitle(QStringLiteral("Lernstand – Silbenwerker"));
     setObjectName(QStringLiteral("Lernstand"));
@@ -64,19 +77,34 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     status_->setStyleSheet(QStringLiteral("QLabel { background: #fff2cc; border: 1px solid #d6b656; padding: 6px; }"));
     status_->setVisible(false);
     v->addWidget(status_);
+    // Why the record was off in the runs since the last window: told once.
+    for (const PastFailure& f : store_.pastFailures())
+        past_.append(RecordStore::pastFailureText(f));
+    store_.forgetPastFailures();
 
     auto* bar = new QHBoxLayout;
     scriptBox_ = new QComboBox(central);
-    scriptBox_->addItems({QStringLiteral("Hiragana"), QStringLiteral("Katakana"), QStringLiteral("Romaji")});
+    scriptBox_->addItems({QStringLiteral("Hiragana"), QStringLiteral("Katakana")});
+    // The view is a choice beside the script: in the Romaji view the drill
+    // asked the script's kana too, only the cells showed romaji.
+    viewBox_ = new QComboBox(central);
+    viewBox_->addItems({QStringLiteral("Kana und Romaji"), QStringLiteral("Kana"), QStringLiteral("Romaji")});
+    viewBox_->setToolTip(QStringLiteral("Was die Zellen während der Übung zeigten: die Kana der Schrift "
+                                        "oder, in der Romaji-Ansicht, Romaji"));
     tableBox_ = new QComboBox(central);
     tableBox_->addItems({QStringLiteral("Tabelle 1"), QStringLiteral("Tabelle 2")});
-    auto* scriptLabel = new QLabel(QStringLiteral("&Schrift der Zellen:"), central);
+    auto* scriptLabel = new QLabel(QStringLiteral("&Schrift:"), central);
     scriptLabel->setBuddy(scriptBox_);
+    auto* viewLabel = new QLabel(QStringLiteral("&Ansicht der Zellen:"), central);
+    viewLabel->setBuddy(viewBox_);
     auto* tableLabel = new QLabel(QStringLiteral("&Tabelle:"), central);
     tableLabel->setBuddy(tableBox_);
     totals_ = new QLabel(central);
     bar->addWidget(scriptLabel);
     bar->addWidget(scriptBox_);
+    bar->addSpacing(12);
+    bar->addWidget(viewLabel);
+    bar->addWidget(viewBox_);
     bar->addSpacing(12);
     bar->addWidget(tableLabel);
     bar->addWidget(tableBox_);
@@ -102,19 +130,22 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     auto* split = new QSplitter(Qt::Horizontal, tabs_);
     confusions_ = new QTreeWidget(split);
     confusions_->setHeaderLabels({QStringLiteral("Je Zeichen: stattdessen geklickt")});
-    auto* pairsBox = new QWidget(split);
-    pairs_ = new QListWidget(pairsBox);
-    auto* pairsLayout = new QVBoxLayout(pairsBox);
-    pairsLayout->setContentsMargins(0, 0, 0, 0);
-    pairsLayout->addWidget(new QLabel(QStringLiteral("Häufigste Paare"), pairsBox));
-    pairsLayout->addWidget(pairs_);
-    // Kana need more than the list's default size to tell ぬ from め.
+    pairs_ = new QTreeWidget(split);
+    pairs_->setHeaderLabels({QStringLiteral("Häufigste Paare")});
+    pairs_->setRootIsDecorated(false);
+    // Kana need more than the list's default size to tell ぬ from め; the
+    // two headers keep the window's font, alike beside each other.
     QFont kanaFont(QStringLiteral("Noto Sans CJK JP"));
     kanaFont.setPointSize(std::max(13, font().pointSize() + 4));
-    confusions_->setFont(kanaFont);
-    pairs_->setFont(kanaFont);
+    // Marked as set, or the header would take the list's font after all.
+    QFont headerFont = font();
+    headerFont.setResolveMask(QFont::AllPropertiesResolved);
+    for (QTreeWidget* list : {confusions_, pairs_}) {
+        list->setFont(kanaFont);
+        list->header()->setFont(headerFont);
+    }
     split->addWidget(confusions_);
-    split->addWidget(pairsBox);
+    split->addWidget(pairs_);
     tabs_->addTab(split, QStringLiteral("&Verwechslungen"));
 
     // History.
@@ -130,50 +161,72 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     setCentralWidget(central);
 
     connect(scriptBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(viewBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(tableBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     resize(900, 680);
     refresh();
 }
 
-ChartScript LernstandWindow::script() const { return static_cast<ChartScript>(scriptBox_->currentIndex()); }
+int LernstandWindow::script() const { return scriptBox_->currentIndex() == 1 ? 1 : 0; }
 int LernstandWindow::table() const { return tableBox_->currentIndex(); }
 
-void LernstandWindow::setView(ChartScript script, int table)
+std::optional<bool> LernstandWindow::romajiView() const
 {
-    const QSignalBlocker b1(scriptBox_), b2(tableBox_);
-    scriptBox_->setCurrentIndex(static_cast<int>(script));
+    switch (viewBox_->currentIndex()) {
+    case 1: return false;
+    case 2: return true;
+    default: return std::nullopt;
+    }
+}
+
+void LernstandWindow::setView(int script, std::optional<bool> romajiView, int table)
+{
+    const QSignalBlocker b1(scriptBox_), b2(viewBox_), b3(tableBox_);
+    scriptBox_->setCurrentIndex(script == 1 ? 1 : 0);
+    viewBox_->setCurrentIndex(romajiView ? (*romajiView ? 2 : 1) : 0);
     tableBox_->setCurrentIndex(std::clamp(table, 0, 1));
     refresh();
 }
 
 QString LernstandWindow::label(int entry) const
 {
-    const QString text = CellText(chart_, script(), entry);
+    // The kana, whatever the cells showed; a cell that has none in this
+    // script (a romaji cell of the Romaji view) by its romaji.
+    QString text = CellText(chart_, script() == 1 ? ChartScript::Katakana : ChartScript::Hiragana, entry);
+    if (text.isEmpty())
+        text = CellText(chart_, ChartScript::Romaji, entry);
     return text.isEmpty() ? QStringLiteral("#%1").arg(entry) : text;
 }
+
+QString LernstandWindow::totalsLine() const { return totals_->text(); }
+QString LernstandWindow::lastDrillLine() const { return historyNote_->text(); }
 
 void LernstandWindow::refresh()
 {
     // Hiragana has no second table.
-    const bool hira = script() == ChartScript::Hiragana;
+    const bool hira = script() == 0;
     if (hira && tableBox_->currentIndex() != 0) {
         const QSignalBlocker b(tableBox_);
         tableBox_->setCurrentIndex(0);
     }
     tableBox_->setEnabled(!hira);
 
-    status_->setText(store_.statusText());
-    status_->setVisible(!store_.isOn());
+    QStringList status = past_;
+    if (!store_.isOn())
+        status.prepend(store_.statusText());
+    status_->setText(status.join(QLatin1Char('\n')));
+    status_->setVisible(!status.isEmpty());
     status_->setToolTip(store_.lastError());
     for (QAction* a : recordActions_)
         a->setEnabled(store_.isOn());
 
-    const QList<EntryStats> stats = store_.entryStats(script());
-    heat_->setView(script(), table(), stats);
+    const DrillFilter drills = filter();
+    const QList<EntryStats> stats = store_.entryStats(drills);
+    heat_->setView(hira ? ChartScript::Hiragana : ChartScript::Katakana, table(), stats);
 
     confusions_->clear();
     // Group by the kana asked; the most confused kana first.
-    const QList<Confusion> all = store_.confusions(script());
+    const QList<Confusion> all = store_.confusions(drills);
     QList<int> order;
     QHash<int, int> totals;
     for (const Confusion& c : all) {
@@ -190,28 +243,30 @@ void LernstandWindow::refresh()
     }
     confusions_->expandAll();
     if (all.isEmpty())
-        new QTreeWidgetItem(confusions_, {QStringLiteral("Noch keine Verwechslungen.")});
+        NoteItem(confusions_, QStringLiteral("Noch keine Verwechslungen."));
 
     pairs_->clear();
-    for (const Confusion& c : store_.topPairs(script(), 10))
-        pairs_->addItem(QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count));
+    for (const Confusion& c : store_.topPairs(drills, 10))
+        new QTreeWidgetItem(pairs_, {QStringLiteral("%1 ↔ %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});
+    if (pairs_->topLevelItemCount() == 0)
+        NoteItem(pairs_, QStringLiteral("Noch keine Paare."));
 
-    const QList<DrillRecord> drills = store_.history();
-    history_->setHistory(drills);
+    const QList<DrillRecord> ended = store_.history(drills);
+    history_->setHistory(ended);
     int answered = 0;
     for (const EntryStats& s : stats)
         answered += s.questions;
-    totals_->setText(QStringLiteral("%1 abgeschlossene Übungen · %2 Fragen in dieser Schrift")
-                         .arg(drills.size())
-                         .arg(answered));
-    if (drills.isEmpty()) {
+    totals_->setText(Counted(ended.size(), QStringLiteral("abgeschlossene Übung"), QStringLiteral("abgeschlossene Übungen"))
+                     + QStringLiteral(" · ") + Counted(answered, QStringLiteral("Frage"), QStringLiteral("Fragen"))
+                     + QStringLiteral(" in dieser Schrift"));
+    if (ended.isEmpty()) {
         historyNote_->clear();
     } else {
         const QLocale de(QLocale::German);
-        const DrillRecord& last = drills.last();
-        historyNote_->setText(QStringLiteral("Letzte Übung: %1, %2 Fragen, %3 % richtig, %4 s je Antwort")
-                                  .arg(last.started.toString(QStringLiteral("dd.MM.yyyy HH:mm")))
-                                  .arg(last.questions)
+        const DrillRecord& last = ended.last();
+        historyNote_->setText(QStringLiteral("Letzte Übung: %1, %2, %3 % richtig, %4 s je Antwort")
+                                  .arg(last.started.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                       Counted(last.questions, QStringLiteral("Frage"), QStringLiteral("Fragen")))
                                   .arg(de.toString(last.percent, 'f', 1))
                                   .arg(de.toString(last.secondsPerAnswer(), 'f', 2)));
     }
@@ -231,8 +286,9 @@ QStringList LernstandWindow::confusionLines() const
 QStringList LernstandWindow::pairLines() const
 {
     QStringList out;
-    for (int i = 0; i < pairs_->count(); ++i)
-        out.append(pairs_->item(i)->text());
+    for (int i = 0; i < pairs_->topLevelItemCount(); ++i)
+        if (pairs_->topLevelItem(i)->flags() & Qt::ItemIsSelectable)
+            out.append(pairs_->topLevelItem(i)->text(0));
     return out;
 }
 
@@ -240,18 +296,29 @@ bool LernstandWindow::exportTo(const QString& caption, const QString& name, bool
 {
     if (!store_.isOn())
         return false;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    const QString path =
-        files_.saveFileName(this, caption, dir + QLatin1Char('/') + name, QStringLiteral("CSV-Dateien (*.csv)"));
+    const QString path = files_.saveFileName(this, caption, QDir(exportFolder()).filePath(name),
+                                             QStringLiteral("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return false;
-    const bool ok = summary ? ExportSummaryCsv(store_, chart_, script(), path) : ExportAnswersCsv(store_, chart_, path);
+    const bool ok = summary ? ExportSummaryCsv(store_, chart_, filter(), path) : ExportAnswersCsv(store_, chart_, path);
+    if (ok) {
+        state_.SaveSetting(kStateSection, kExportFolderKey, QFileInfo(path).absolutePath());
+        state_.flush();
+    }
     if (!ok)
         dialogs_.MsgBox(QStringLiteral("  Die Datei ließ sich nicht schreiben:  \r\n  %1  ").arg(QDir::toNativeSeparators(path)),
                         QStringLiteral(" FEHLER:"), MsgIcon::Critical, MsgButtons::Ok, MsgResult::Ok);
     return ok;
+}
+
+QString LernstandWindow::exportFolder() const
+{
+    // A dialog given a folder that is not there opens in the working folder,
+    // which is seldom the user's and often not writable.
+    for (const QString& dir : {state_.GetSetting(kStateSection, kExportFolderKey, QString()), files_.documentsFolder()})
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return dir;
+    return files_.homeFolder();
 }
 
 bool LernstandWindow::exportAnswers()
@@ -261,8 +328,11 @@ bool LernstandWindow::exportAnswers()
 
 bool LernstandWindow::exportSummary()
 {
-    return exportTo(QStringLiteral("Übersicht je Kana exportieren"),
-                    QStringLiteral("silbenwerker-%1.csv").arg(scriptBox_->currentText().toLower()), true);
+    QString name = scriptBox_->currentText().toLower();
+    if (romajiView())
+        name += *romajiView() ? QStringLiteral("-romaji") : QStringLiteral("-kana");
+    return exportTo(QStringLiteral("Übersicht je Kana exportieren"), QStringLiteral("silbenwerker-%1.csv").arg(name),
+                    true);
 }
 
 bool LernstandWindow::resetRecord()
@@ -285,12 +355,16 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     const KanaChart chart = LoadData(resources);
     RecordStore store;
     QtFileChooser files;
-    LernstandWindow window(store, chart, dialogs, files);
+    // The window's own choices live beside the record, apart from the
+    // settings that the drill window writes whole when it closes.
+    IniSettingsStore state(QFileInfo(store.path()).absolutePath(), QStringLiteral("lernstand"));
+    LernstandWindow window(store, chart, dialogs, files, state);
     window.setWindowIcon(ProgramIcon());
-    // Opens on the cells of the last drill: what the learner just practised.
+    // Opens on the script and table of the last drill, both views: what the
+    // learner just practised.
     const QList<DrillRecord> drills = store.history();
     if (!drills.isEmpty())
-        window.setView(CellScript(drills.last().script, drills.last().romajiView), drills.last().table);
+        window.setView(drills.last().script, std::nullopt, drills.last().table);
     window.show();
     // For the real-window tests: what the window shows, once it is up.
     const QString dump = qEnvironmentVariable("SILBENWERKER_LERNSTAND_DUMP");
@@ -301,6 +375,8 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
                 return;
             QTextStream out(&f);
             out << "status: " << window.statusLabel()->text() << '\n';
+            out << "totals: " << window.totalsLine() << '\n';
+            out << "last: " << window.lastDrillLine() << '\n';
             for (const QPointF& p : window.historyChart()->percentPoints())
                 out << "history: " << p.y() << "%\n";
             for (const QString& line : window.confusionLines())

@@ -1,13 +1,15 @@
 #pragma once
+#include "platform/FileChooser.h"
 #include "record/RecordStore.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QTabWidget;
 class QTreeWidget;
 
@@ -17,35 +19,26 @@ class Dialogs;
 class HeatMap;
 class HistoryChart;
 class ResourceStore;
+class SettingsStore;
 struct KanaChart;
-
-// The file dialog of the exports. Tests answer it from a script.
-class FileChooser {
-public:
-    virtual ~FileChooser() = default;
-    // "" when the user cancels.
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                 const QString& filter) = 0;
-};
-
-class QtFileChooser final : public FileChooser {
-public:
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                         const QString& filter) override;
-};
 
 // The record window "Lernstand": the chart as a heat map, the confusions,
 // the history, the exports and the reset.
 class LernstandWindow final : public QMainWindow {
     Q_OBJECT
 public:
+    // `state` keeps the window's own choices (the folder of the last export).
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                    QWidget* parent = nullptr);
+                    SettingsStore& state, QWidget* parent = nullptr);
 
     // Reads the record again.
     void refresh();
-    void setView(ChartScript script, int table);
-    ChartScript script() const;
+    // The drills shown: those that asked the kana of `script` (0 Hiragana,
+    // 1 Katakana), in one view or both; the heat map shows `table`.
+    void setView(int script, std::optional<bool> romajiView, int table);
+    int script() const;
+    std::optional<bool> romajiView() const;
+    DrillFilter filter() const { return {script(), romajiView()}; }
     int table() const;
 
     // The menu commands; false when cancelled or failed.
@@ -57,31 +50,43 @@ public:
     HistoryChart* historyChart() const { return history_; }
     QTabWidget* tabs() const { return tabs_; }
     QLabel* statusLabel() const { return status_; }
+    // "3 abgeschlossene Übungen · 12 Fragen in dieser Schrift"
+    QString totalsLine() const;
+    // "Letzte Übung: …", "" without a drill.
+    QString lastDrillLine() const;
     // "ぬ → め 7×": every kana's wrong clicks, the most confused kana first.
     QStringList confusionLines() const;
     // "ぬ ↔ め 9×": both directions together, most frequent first.
     QStringList pairLines() const;
+    QTreeWidget* confusionList() const { return confusions_; }
+    QTreeWidget* pairList() const { return pairs_; }
 
 private:
     QString label(int entry) const;
     bool exportTo(const QString& caption, const QString& name, bool summary);
+    // The folder the save dialog starts in: the last export's, else the
+    // documents, else home, the first of them that is there.
+    QString exportFolder() const;
 
     RecordStore& store_;
     const KanaChart& chart_;
     Dialogs& dialogs_;
     FileChooser& files_;
+    SettingsStore& state_;
 
     QLabel* status_ = nullptr;
     QComboBox* scriptBox_ = nullptr;
+    QComboBox* viewBox_ = nullptr;
     QComboBox* tableBox_ = nullptr;
     QLabel* totals_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     HeatMap* heat_ = nullptr;
     QTreeWidget* confusions_ = nullptr;
-    QListWidget* pairs_ = nullptr;
+    QTreeWidget* pairs_ = nullptr;
     HistoryChart* history_ = nullptr;
     QLabel* historyNote_ = nullptr;
     QList<QAction*> recordActions_;
+    QStringList past_;  // earlier runs' failures, as sentences
 };
 
 // Opens the record of this user in a window and runs until it closes.

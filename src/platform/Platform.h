@@ -43,6 +43,10 @@ public:
     virtual QSize screenDevicePixels() const { return screenSize() * screenScale(); }
     // Every screen's area in the window's pixels, for placing the window.
     virtual QList<QRect> screenAreas() const { return {QRect(QPoint(0, 0), screenSize())}; }
+    // The same areas less the desktop's panels, in the same order.
+    virtual QList<QRect> availableAreas() const { return screenAreas(); }
+    // The primary screen's area less the panels, in device pixels.
+    virtual QSize availableDevicePixels() const { return screenDevicePixels(); }
     virtual double logicalDpiX() const = 0;
     virtual double logicalDpiY() const = 0;
     // Folder of the per-user settings store.

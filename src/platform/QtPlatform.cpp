@@ -108,6 +108,20 @@ QList<QRect> QtPlatform::screenAreas() const
     return areas;
 }
 
+QList<QRect> QtPlatform::availableAreas() const
+{
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+QSize QtPlatform::availableDevicePixels() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().size() * s->devicePixelRatio() : QSize(1024, 768);
+}
+
 double QtPlatform::logicalDpiX() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();

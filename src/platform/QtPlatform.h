@@ -21,6 +21,8 @@ public:
     double screenScale() const override;
     QSize screenDevicePixels() const override;
     QList<QRect> screenAreas() const override;
+    QList<QRect> availableAreas() const override;
+    QSize availableDevicePixels() const override;
     double logicalDpiX() const override;
     double logicalDpiY() const override;
     QString settingsDir() const override;

@@ -29,11 +29,12 @@ public:
     void answered(const Answer& answer) override { store().answered(answer); }
     void drillEnded(const DrillOutcome& outcome) override { store().drillEnded(outcome); }
 
-    // The questions of "Schwächen üben" from each entry's recent answers
-    // for the script the cells show.
-    QList<int> weakQuestions(const QList<int>& pool, int n, ChartScript cells, const std::function<double()>& uniform)
+    // The questions of "Schwächen üben" from each entry's recent answers in
+    // the drills like this one: the same script, the same view.
+    QList<int> weakQuestions(const QList<int>& pool, int n, const DrillFilter& drills,
+                             const std::function<double()>& uniform)
     {
-        return WeightedQuestions(pool, n, store().recentStats(cells, kRecentQuestions), uniform);
+        return WeightedQuestions(pool, n, store().recentStats(drills, kRecentQuestions), uniform);
     }
 
     // The window a weak drill looks at: each entry's last questions.

@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace sw {
 
 // What the chart cells showed during a drill: the cells the learner clicked.
@@ -24,6 +26,14 @@ struct DrillKind {
     DrillMode mode = DrillMode::ShowClick;
     QuestionSource source = QuestionSource::Shuffle;
     friend bool operator==(const DrillKind&, const DrillKind&) = default;
+};
+
+// The drills a query of the record reads. A drill belongs to the script whose
+// kana it asked, in the Romaji view too (the panel showed that script's kana
+// then); the view is a second choice beside it.
+struct DrillFilter {
+    std::optional<int> script;       // 0 Hiragana, 1 Katakana; none: both
+    std::optional<bool> romajiView;  // none: both views
 };
 
 struct DrillInfo {

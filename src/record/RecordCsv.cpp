@@ -1,7 +1,9 @@
 #include "RecordCsv.h"
 
+#include "RecordPlace.h"
 #include "chart/KanaChart.h"
 
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -14,10 +16,16 @@ const QString kEol = QStringLiteral("\r\n");
 
 bool WriteAll(const QString& path, const QString& text)
 {
-    QSaveFile f(path);
+    // Root writes through no link and into no folder another user may change.
+    const QString target = TrustedPlace(path, {}, false);
+    if (target.isEmpty())
+        return false;
+    QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
+    // The byte-order mark tells spreadsheet programs the file is UTF-8;
+    // without it they read the kana in the system's code page.
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
@@ -32,6 +40,15 @@ QString Line(const QStringList& fields)
     for (const QString& f : fields)
         quoted.append(CsvField(f));
     return quoted.join(kSep) + kEol;
+}
+
+// With ';' between the fields a German spreadsheet takes the comma for the
+// decimal separator, and the interface is German anyway.
+QString Decimal(double v)
+{
+    QLocale de(QLocale::German);
+    de.setNumberOptions(QLocale::OmitGroupSeparator);
+    return de.toString(v, 'f', 1);
 }
 
 QString ScriptName(int script) { return script == 1 ? QStringLiteral("Katakana") : QStringLiteral("Hiragana"); }
@@ -76,17 +93,19 @@ bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QS
     return WriteAll(path, out);
 }
 
-bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, std::optional<ChartScript> script,
+bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
                       const QString& path)
 {
+    // No header is a spreadsheet's word for a truth value: a German one takes
+    // "Falsch" for FALSE.
     QString out = Line({QStringLiteral("Eintrag"), QStringLiteral("Hiragana"), QStringLiteral("Katakana"),
-                        QStringLiteral("Romaji"), QStringLiteral("Fragen"), QStringLiteral("Falsch"),
+                        QStringLiteral("Romaji"), QStringLiteral("Fragen"), QStringLiteral("Davon_falsch"),
                         QStringLiteral("Fehlerquote_Prozent"), QStringLiteral("Klicks"),
                         QStringLiteral("Median_ms")});
-    for (const EntryStats& s : store.entryStats(script)) {
+    for (const EntryStats& s : store.entryStats(drills)) {
         out += Line({QString::number(s.entry), chart.hira(s.entry - 1), chart.kata(s.entry - 1),
                      chart.roma(s.entry - 1), QString::number(s.questions), QString::number(s.wrong),
-                     QString::number(100.0 * s.errorRate(), 'f', 1), QString::number(s.clicks),
+                     Decimal(100.0 * s.errorRate()), QString::number(s.clicks),
                      QString::number(s.medianMs)});
     }
     return WriteAll(path, out);

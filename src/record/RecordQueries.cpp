@@ -3,6 +3,7 @@
 #include "RecordStore.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -93,16 +94,14 @@ private:
 
 } // namespace
 
-QString ScriptFilterSql(std::optional<ChartScript> script)
+QString DrillFilterSql(const DrillFilter& drills)
 {
-    if (!script)
-        return QStringLiteral("1");
-    switch (*script) {
-    case ChartScript::Hiragana: return QStringLiteral("d.romaji = 0 AND d.script = 0");
-    case ChartScript::Katakana: return QStringLiteral("d.romaji = 0 AND d.script = 1");
-    case ChartScript::Romaji: return QStringLiteral("d.romaji = 1");
-    }
-    return QStringLiteral("1");
+    QStringList terms;
+    if (drills.script)
+        terms.append(QStringLiteral("d.kana = %1").arg(*drills.script == 1 ? 1 : 0));
+    if (drills.romajiView)
+        terms.append(QStringLiteral("d.romaji = %1").arg(*drills.romajiView ? 1 : 0));
+    return terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" AND "));
 }
 
 std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
@@ -116,7 +115,7 @@ std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
     return q;
 }
 
-QList<EntryStats> RecordStore::foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const
+QList<EntryStats> RecordStore::foldStats(const DrillFilter& drills, bool newestFirst, int limit) const
 {
     // Descending throughout lets SQLite walk the index backwards.
     const QString order = newestFirst ? QStringLiteral("a.entry DESC, a.drill DESC, a.question DESC")
@@ -124,7 +123,7 @@ QList<EntryStats> RecordStore::foldStats(std::optional<ChartScript> script, bool
     std::optional<QSqlQuery> q = select(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
                                                        " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
                                                        " ORDER BY %2")
-                                            .arg(ScriptFilterSql(script), order));
+                                            .arg(DrillFilterSql(drills), order));
     if (!q)
         return {};
     StatsFold fold(limit);
@@ -134,15 +133,15 @@ QList<EntryStats> RecordStore::foldStats(std::optional<ChartScript> script, bool
     return fold.finish();
 }
 
-QList<EntryStats> RecordStore::entryStats(std::optional<ChartScript> script) const
+QList<EntryStats> RecordStore::entryStats(const DrillFilter& drills) const
 {
-    return foldStats(script, false, 0);
+    return foldStats(drills, false, 0);
 }
 
-QHash<int, EntryStats> RecordStore::recentStats(std::optional<ChartScript> script, int lastQuestions) const
+QHash<int, EntryStats> RecordStore::recentStats(const DrillFilter& drills, int lastQuestions) const
 {
     QHash<int, EntryStats> out;
-    for (const EntryStats& s : foldStats(script, true, std::max(1, lastQuestions)))
+    for (const EntryStats& s : foldStats(drills, true, std::max(1, lastQuestions)))
         out.insert(s.entry, s);
     return out;
 }
@@ -156,33 +155,33 @@ QList<Confusion> RecordStore::confusionRows(const QString& sql) const
     return out;
 }
 
-QList<Confusion> RecordStore::confusions(std::optional<ChartScript> script) const
+QList<Confusion> RecordStore::confusions(const DrillFilter& drills) const
 {
     return confusionRows(QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS n FROM answers a"
                                         " JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
                                         " GROUP BY a.entry, a.clicked ORDER BY n DESC, a.entry, a.clicked")
-                             .arg(ScriptFilterSql(script)));
+                             .arg(DrillFilterSql(drills)));
 }
 
-QList<Confusion> RecordStore::topPairs(std::optional<ChartScript> script, int limit) const
+QList<Confusion> RecordStore::topPairs(const DrillFilter& drills, int limit) const
 {
     return confusionRows(
         QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS n"
                        " FROM answers a JOIN drills d ON d.id = a.drill"
                        " WHERE a.right = 0 AND a.entry <> a.clicked AND %1"
                        " GROUP BY lo, hi ORDER BY n DESC, lo, hi LIMIT %2")
-            .arg(ScriptFilterSql(script))
+            .arg(DrillFilterSql(drills))
             .arg(std::max(0, limit)));
 }
 
-QList<DrillRecord> RecordStore::history(std::optional<ChartScript> script) const
+QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
 {
     QList<DrillRecord> out;
     std::optional<QSqlQuery> found =
-        select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.script, d.tab, d.romaji, d.weak,"
+        select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.kana, d.tab, d.romaji, d.weak,"
                               " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
                               " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
-                   .arg(ScriptFilterSql(script)));
+                   .arg(DrillFilterSql(drills)));
     if (!found)
         return out;
     QSqlQuery& q = *found;
@@ -210,7 +209,7 @@ QList<AnswerRecord> RecordStore::answers() const
     QList<AnswerRecord> out;
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
-                              " d.script, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
+                              " d.kana, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
                               " ORDER BY a.id"));
     if (!found)
         return out;

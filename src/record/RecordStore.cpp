@@ -1,5 +1,8 @@
 #include "RecordStore.h"
 
+#include "system/HiveStorage.h"
+#include "system/PosixFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,10 @@
 #include <atomic>
 #include <memory>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sw {
 
 namespace {
@@ -20,6 +27,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 250;
 
 // SQLite's primary result codes that tell a damaged from a busy file.
+constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
@@ -52,15 +60,33 @@ const char* const kMigrations[] = {
     // column the stats read, so they scan it in order without touching the table.
     "ALTER TABLE drills ADD COLUMN weak INTEGER NOT NULL DEFAULT 0;"
     "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
+    // 3: a drill's script is the one whose kana it asked, also in the Romaji
+    // view, where the cells showed romaji; the column is named for it so that
+    // no reader takes the view for a third script. Every row since the first
+    // drill was recorded holds the selected script, whose kana the panel
+    // showed in the Romaji view, so the rows keep their values.
+    "ALTER TABLE drills RENAME COLUMN script TO kana",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
+
+// Every column the program reads or writes. A file at the current version
+// without them was made by something else and would record nothing.
+const char* const kTables[] = {
+    "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak"
+    " FROM drills LIMIT 0",
+    "SELECT id, drill, at, question, entry, clicked, right, ms FROM answers LIMIT 0",
+};
+
+// The files SQLite keeps beside the record, and the status note.
+const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
+                                 QStringLiteral(".status")};
 
 } // namespace
 
 QString RecordStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/silbenwerker/record.sqlite");
+    const std::string dir = UserDataDir();
+    return dir.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(dir)) + QStringLiteral("/record.sqlite");
 }
 
 RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextConnectionName())
@@ -107,9 +133,21 @@ bool RecordStore::exec(const QString& sql)
 bool RecordStore::open()
 {
     state_ = RecordState::Unavailable;
-    const QFileInfo file(path_);
-    if (!QDir().mkpath(file.absolutePath()))
+    if (path_.isEmpty())
         return false;
+    if (RunningAsRoot()) {
+        const QString place = TrustedPlace(path_, kCompanions, true);
+        if (place.isEmpty()) {
+            state_ = RecordState::Refused;
+            return false;
+        }
+        path_ = place;
+    } else if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        return false;
+    }
+    placed_ = true;
+    // Read before this run adds its own.
+    past_ = statusFile().read();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         error_ = QStringLiteral("QSQLITE");
         return false;
@@ -177,7 +215,50 @@ bool RecordStore::open()
         return false;
     if (version < kSchemaVersion && !migrate())
         return false;
+    if (!tablesFit())
+        return false;
+    // The room for a later note, while the disk has it.
+    statusFile().reserve();
     return true;
+}
+
+bool RecordStore::tablesFit()
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    for (const char* sql : kTables) {
+        if (q.exec(QString::fromLatin1(sql))) {
+            q.finish();
+            continue;
+        }
+        error_ = q.lastError().text();
+        if (PrimaryCode(q.lastError()) == kSqliteError)
+            fail(RecordState::WrongTables);
+        else
+            failOn(q.lastError(), RecordState::Unavailable);
+        return false;
+    }
+    return true;
+}
+
+RecordStatusFile RecordStore::statusFile() const
+{
+    return RecordStatusFile(path_ + QStringLiteral(".status"));
+}
+
+QList<PastFailure> RecordStore::pastFailures() const
+{
+    return past_;
+}
+
+void RecordStore::forgetPastFailures()
+{
+    // A window that opened on a failure says so itself.
+    QList<PastFailure> told = past_;
+    if (noted_)
+        told.append(*noted_);
+    if (placed_ && !told.isEmpty())
+        statusFile().forget(told);
+    past_.clear();
 }
 
 bool RecordStore::migrate()
@@ -210,11 +291,18 @@ void RecordStore::fail(RecordState why)
     state_ = why;
     drill_ = 0;
     insertAnswer_.reset();
-    if (why == RecordState::Damaged)
-        moveAside();
+    if (why == RecordState::Damaged || why == RecordState::WrongTables)
+        moveAside(why == RecordState::Damaged ? "damaged" : "foreign");
+    // What the next record window must hear of; the other reasons it meets
+    // itself when it opens the file.
+    if (placed_ && why != RecordState::Unavailable && why != RecordState::TooNew && why != RecordState::Refused) {
+        noted_ = {QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch()), why,
+                  movedAside_.isEmpty() ? error_ : QFileInfo(movedAside_).fileName()};
+        statusFile().note(*noted_);
+    }
 }
 
-void RecordStore::moveAside()
+void RecordStore::moveAside(const char* tag)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -222,9 +310,10 @@ void RecordStore::moveAside()
             db.close();
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path_ + QStringLiteral(".damaged-") + stamp;
+    const QString base = path_ + QLatin1Char('.') + QLatin1String(tag) + QLatin1Char('-');
+    QString target = base + stamp;
     for (int i = 2; QFile::exists(target); ++i)
-        target = path_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(i);
+        target = base + QStringLiteral("%1-%2").arg(stamp).arg(i);
     if (!QFile::rename(path_, target))
         return;
     movedAside_ = target;
@@ -248,13 +337,68 @@ QString RecordStore::statusText() const
     case RecordState::Locked:
         return QStringLiteral("Die Lernstand-Datei ist von einem anderen Programm gesperrt.") + off;
     case RecordState::Unavailable:
-        return QStringLiteral("Die Lernstand-Datei „%1“ lässt sich nicht öffnen.").arg(path_) + off;
+        return QStringLiteral("Die Lernstand-Datei „%1“ lässt sich nicht öffnen.").arg(path_) + ownerNote() + off;
     case RecordState::TooNew:
         return QStringLiteral("Die Lernstand-Datei stammt von einer neueren Programmversion und bleibt unverändert.")
                + off;
     case RecordState::WriteFailed:
         return QStringLiteral("Beim Schreiben des Lernstands trat ein Fehler auf; seitdem wird nichts mehr "
                               "aufgezeichnet.");
+    case RecordState::Refused:
+        return QStringLiteral("Als root öffnet das Programm die Lernstand-Datei „%1“ nicht: sie, ihr Ordner oder "
+                              "ein Ordner darüber gehört einem anderen Benutzer, darf von anderen geändert werden "
+                              "oder ist eine Verknüpfung.")
+                   .arg(path_)
+               + off;
+    case RecordState::WrongTables:
+        return (movedAside_.isEmpty()
+                    ? QStringLiteral("Die Lernstand-Datei hat nicht die Tabellen dieses Programms.")
+                    : QStringLiteral("Die Lernstand-Datei hatte nicht die Tabellen dieses Programms und wurde als "
+                                     "„%1“ beiseitegelegt.")
+                          .arg(QFileInfo(movedAside_).fileName()))
+               + off;
+    }
+    return QString();
+}
+
+QString RecordStore::pastFailureText(const PastFailure& f)
+{
+    const QString when = f.at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    switch (f.state) {
+    case RecordState::WriteFailed:
+        return QStringLiteral("Am %1 schlug das Schreiben des Lernstands fehl (%2); die Antworten danach fehlen.")
+            .arg(when, f.detail);
+    case RecordState::Damaged:
+        return QStringLiteral("Am %1 war die Lernstand-Datei beschädigt und wurde als „%2“ beiseitegelegt.")
+            .arg(when, f.detail);
+    case RecordState::WrongTables:
+        return QStringLiteral("Am %1 hatte die Lernstand-Datei nicht die Tabellen dieses Programms und wurde als "
+                              "„%2“ beiseitegelegt.")
+            .arg(when, f.detail);
+    case RecordState::Locked:
+        return QStringLiteral("Am %1 war die Lernstand-Datei von einem anderen Programm gesperrt; die Übungen "
+                              "dieses Laufs fehlen.")
+            .arg(when);
+    default:
+        return QStringLiteral("Am %1 war der Lernstand ausgeschaltet.").arg(when);
+    }
+}
+
+// A file or folder of another user (root's, left by a drill run with sudo)
+// is the likeliest reason; it is named.
+QString RecordStore::ownerNote() const
+{
+    struct stat st {};
+    for (QString p = path_; !p.isEmpty() && p != QLatin1String("/"); p = QFileInfo(p).absolutePath()) {
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
+            continue;
+        if (st.st_uid == ::geteuid())
+            return QString();
+        const struct passwd* pw = ::getpwuid(st.st_uid);
+        const QString who = pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+        return (S_ISDIR(st.st_mode) ? QStringLiteral(" Der Ordner „%1“ gehört dem Benutzer „%2“.")
+                                    : QStringLiteral(" Die Datei „%1“ gehört dem Benutzer „%2“."))
+            .arg(p, who);
     }
     return QString();
 }
@@ -264,7 +408,7 @@ void RecordStore::drillStarted(const DrillInfo& info)
     if (!isOn())
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, script, tab, romaji, weak)"
+    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, kana, tab, romaji, weak)"
                              " VALUES(?, ?, ?, ?, ?, ?)"));
     q.addBindValue(info.started.toMSecsSinceEpoch());
     q.addBindValue(info.questions);
@@ -278,17 +422,22 @@ void RecordStore::drillStarted(const DrillInfo& info)
         return;
     }
     drill_ = q.lastInsertId().toLongLong();
+    drillStartedMs_ = info.started.toMSecsSinceEpoch();
 }
 
 void RecordStore::answered(const Answer& a)
 {
     if (!isOn() || drill_ == 0)
         return;
-    // Prepared once: the click should pay for the insert alone.
+    // Prepared once: the click should pay for the insert alone. It lands
+    // only beside its drill's row, in the same statement: a reset in another
+    // program between two clicks removed the row (and a later drill may have
+    // its id again, so the start is compared too).
     if (!insertAnswer_) {
         insertAnswer_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
         if (!insertAnswer_->prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms)"
-                                                   " VALUES(?, ?, ?, ?, ?, ?, ?)"))) {
+                                                   " SELECT ?, ?, ?, ?, ?, ?, ?"
+                                                   " WHERE EXISTS(SELECT 1 FROM drills WHERE id = ? AND started = ?)"))) {
             error_ = insertAnswer_->lastError().text();
             insertAnswer_.reset();
             fail(RecordState::WriteFailed);
@@ -303,11 +452,16 @@ void RecordStore::answered(const Answer& a)
     q.bindValue(4, a.clicked);
     q.bindValue(5, a.right ? 1 : 0);
     q.bindValue(6, a.ms);
+    q.bindValue(7, drill_);
+    q.bindValue(8, drillStartedMs_);
     if (!q.exec()) {
         error_ = q.lastError().text();
         fail(RecordState::WriteFailed);  // drops the statement: q is gone
         return;
     }
+    // Reset meanwhile: the rest of this drill is forgotten with it.
+    if (q.numRowsAffected() == 0)
+        drill_ = 0;
     q.finish();
 }
 
@@ -317,13 +471,14 @@ void RecordStore::drillEnded(const DrillOutcome& o)
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("UPDATE drills SET ended = ?, errors = ?, percent = ?, span_ms = ?, rating = ?"
-                             " WHERE id = ?"));
+                             " WHERE id = ? AND started = ?"));
     q.addBindValue(o.ended.toMSecsSinceEpoch());
     q.addBindValue(o.errors);
     q.addBindValue(o.percent);
     q.addBindValue(o.spanMs);
     q.addBindValue(o.rating);
     q.addBindValue(drill_);
+    q.addBindValue(drillStartedMs_);
     drill_ = 0;
     if (!q.exec()) {
         error_ = q.lastError().text();

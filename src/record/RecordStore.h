@@ -1,5 +1,6 @@
 #pragma once
 #include "Record.h"
+#include "RecordPlace.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +23,8 @@ enum class RecordState {
     Unavailable,  // folder or file could not be opened or created
     TooNew,       // written by a newer program; left untouched
     WriteFailed,  // a write failed during this run
+    Refused,      // as root: a place another user could have prepared; left untouched
+    WrongTables,  // at the current version without the tables the program needs; moved aside
 };
 
 struct EntryStats {
@@ -44,7 +47,7 @@ struct DrillRecord {
     QDateTime started;
     QDateTime ended;
     int questions = 0;
-    int script = 0;
+    int script = 0;  // whose kana it asked
     int table = 0;
     bool romajiView = false;
     bool weakMode = false;
@@ -68,9 +71,10 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
-    // $XDG_DATA_HOME/silbenwerker/record.sqlite
+    // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
+    // "" when no absolute folder is known.
     static QString defaultPath();
 
     explicit RecordStore(const QString& path = defaultPath());
@@ -88,20 +92,27 @@ public:
     // One German sentence for the record window; "" while On.
     QString statusText() const;
 
+    // Why the record went off in earlier runs, oldest first, until a record
+    // window has shown it and forgets it.
+    QList<PastFailure> pastFailures() const;
+    void forgetPastFailures();
+    // One German sentence for such a failure.
+    static QString pastFailureText(const PastFailure& failure);
+
     void drillStarted(const DrillInfo& info) override;
     void answered(const Answer& answer) override;
     void drillEnded(const DrillOutcome& outcome) override;
 
-    // Queries; all empty while the record is off. No script: every drill.
-    QList<EntryStats> entryStats(std::optional<ChartScript> script = std::nullopt) const;
+    // Queries over the drills of `drills`; all empty while the record is off.
+    QList<EntryStats> entryStats(const DrillFilter& drills = {}) const;
     // Stats over each entry's last `lastQuestions` questions only.
-    QHash<int, EntryStats> recentStats(std::optional<ChartScript> script, int lastQuestions) const;
+    QHash<int, EntryStats> recentStats(const DrillFilter& drills, int lastQuestions) const;
     // Wrong clicks asked -> clicked, most frequent first (ties by entry).
-    QList<Confusion> confusions(std::optional<ChartScript> script = std::nullopt) const;
+    QList<Confusion> confusions(const DrillFilter& drills = {}) const;
     // Both directions of a pair counted together, asked < clicked; most frequent first.
-    QList<Confusion> topPairs(std::optional<ChartScript> script = std::nullopt, int limit = 10) const;
+    QList<Confusion> topPairs(const DrillFilter& drills = {}, int limit = 10) const;
     // Drills that ended, oldest first.
-    QList<DrillRecord> history(std::optional<ChartScript> script = std::nullopt) const;
+    QList<DrillRecord> history(const DrillFilter& drills = {}) const;
     QList<AnswerRecord> answers() const;
 
     // Forgets every drill and answer.
@@ -113,22 +124,30 @@ private:
     void fail(RecordState why);
     // Damaged or Locked when SQLite says so, else `otherwise`.
     void failOn(const QSqlError& e, RecordState otherwise);
-    void moveAside();
+    void moveAside(const char* tag);
+    bool tablesFit();
+    QString ownerNote() const;
+    RecordStatusFile statusFile() const;
     bool exec(const QString& sql);
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
-    QList<EntryStats> foldStats(std::optional<ChartScript> script, bool newestFirst, int limit) const;
+    QList<EntryStats> foldStats(const DrillFilter& drills, bool newestFirst, int limit) const;
     QList<Confusion> confusionRows(const QString& sql) const;
 
     QString path_;
     QString connection_;
     QString movedAside_;
     QString error_;
+    QList<PastFailure> past_;
+    std::optional<PastFailure> noted_;  // this run's note, if any
     RecordState state_ = RecordState::Unavailable;
+    bool placed_ = false;  // the folder passed root's rule (always for others)
     qint64 drill_ = 0;  // row of the running drill; 0 none
+    qint64 drillStartedMs_ = 0;  // with the row, tells it from a later drill of the same id
     std::unique_ptr<QSqlQuery> insertAnswer_;
 };
 
-QString ScriptFilterSql(std::optional<ChartScript> script);
+// The condition on the drills table `d` that keeps the drills of the filter.
+QString DrillFilterSql(const DrillFilter& drills);
 
 } // namespace sw

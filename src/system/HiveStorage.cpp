@@ -37,6 +37,23 @@ bool MakeDirs(const std::string& dir, mode_t mode)
     return true;
 }
 
+// Root makes no folder below one another user could change: it would be
+// root's there and keep that user out of their own folder.
+bool MayMakeBelow(const std::string& dir)
+{
+    if (!RunningAsRoot())
+        return true;
+    std::string path = dir;
+    struct stat st {};
+    while (::lstat(path.c_str(), &st) != 0) {
+        const std::size_t cut = path.rfind('/');
+        if (errno != ENOENT || cut == std::string::npos || cut == 0)
+            return false;
+        path.resize(cut);
+    }
+    return TrustedFolder(path);
+}
+
 bool WriteAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -180,6 +197,8 @@ long FileHiveStorage::Lock(HiveId hive, int* lock, bool* existed)
         return kRegAccessDenied;
     const bool machine = hive != HiveId::User;
     const mode_t fileMode = machine ? 0644 : 0600;
+    if (!MayMakeBelow(dir))
+        return kRegAccessDenied;
     if (!MakeDirs(dir, machine ? 0755 : 0700))
         return StatusOfErrno(errno);
     if (!TrustedFolder(dir))
@@ -323,12 +342,16 @@ std::string UserDataDir()
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/silbenwerker";
+    // A relative HOME, as a relative XDG_DATA_HOME, would name a folder below
+    // wherever the program runs: the user database's home is taken instead.
     std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h)
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
         home = h;
-    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
         home = pw->pw_dir;
-    return home.empty() ? std::string() : home + "/.local/share/silbenwerker";
+    if (home.empty())
+        return {};
+    return (home == "/" ? std::string() : home) + "/.local/share/silbenwerker";
 }
 
 std::string SystemFolder()

@@ -15,8 +15,14 @@ struct ScreenFit {
 };
 
 // The desktop's own scale when the 965 x 615 window fits the screen at it,
-// else the largest smaller quarter step at which it fits, down to 1.
-ScreenFit FitScreen(QSize devicePixels, double desktopScale);
+// else the largest smaller quarter step at which it fits, down to 1. Above 1
+// the window with a title bar and borders must fit the part of the screen
+// the desktop's panels leave (`available`, device pixels; empty: all of it).
+ScreenFit FitScreen(QSize devicePixels, double desktopScale, QSize available = {});
+
+// Where a window whose frame spans `frame` goes to lie wholly on `area`:
+// moved as little as it takes, its top-left corner kept on the area.
+QPoint OntoArea(const QRect& frame, const QRect& area);
 
 // Where a window of the given size goes when its stored top-left corner is
 // `stored`: unchanged while any part of it lies on a screen, else moved onto

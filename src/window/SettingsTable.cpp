@@ -44,13 +44,15 @@ const std::array<Setting, 9> kTable = {{
     {G::Position, kApp, "Win.Left", 1,
      [](int) { return QStringLiteral("32"); }, nullptr,
      [](T& t, int, const QString& text, const QString& def) {
-         t.storedPosition.setX(t.metrics.toPxX(position(text, def) * t.metrics.perPixelX));
+         t.storedValue.setX(position(text, def));
+         t.storedPosition.setX(t.metrics.toPxX(t.storedValue.x() * t.metrics.perPixelX));
      },
      [](const T& t, int) { return shortest(t.framePosition.x()); }, 2},
     {G::Position, kApp, "Win.Top", 1,
      [](int) { return QStringLiteral("32"); }, nullptr,
      [](T& t, int, const QString& text, const QString& def) {
-         t.storedPosition.setY(t.metrics.toPxY(position(text, def) * t.metrics.perPixelY));
+         t.storedValue.setY(position(text, def));
+         t.storedPosition.setY(t.metrics.toPxY(t.storedValue.y() * t.metrics.perPixelY));
      },
      [](const T& t, int) { return shortest(t.framePosition.y()); }, 1},
     // Setting a switch runs its click handling, as a user's click would.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <span>
@@ -19,12 +20,14 @@ struct SettingsTarget {
     TextBox& tMax;
     bool& selectHintShown;
     const ScreenMetrics& metrics;
-    // Start-up: the stored place of the window's frame corner, in pixels.
+    // Start-up: the stored place of the window's frame corner, in pixels,
+    // and the numbers it was read from.
     QPoint storedPosition;
+    QPointF storedValue;
     // Start-up: "Set.System" gave Katakana, so "Set.Table" counts.
     bool katakana = false;
     // Shutdown: the frame corner of the restored window, in pixels.
-    QPoint framePosition;
+    QPointF framePosition;
 };
 
 // The window's place is read before the layout is finished and written

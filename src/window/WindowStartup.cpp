@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <cmath>
+
 namespace sw {
 
 namespace {
@@ -49,6 +51,28 @@ private:
     std::function<void()> then_;
 };
 
+// Asks `check` again after every move of the window until it says it is
+// done: on a busy machine the window manager may frame the window only after
+// its first frame, and framing it moves it.
+class UntilDone final : public QObject {
+public:
+    UntilDone(QWidget* window, std::function<bool()> check) : QObject(window), check_(std::move(check))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move && check_ && check_()) {
+            check_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> check_;
+};
+
 QString shortest(double v)
 {
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
@@ -64,7 +88,7 @@ WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsSto
 
 SettingsTarget WindowStartup::target()
 {
-    return SettingsTarget{p_.form.chart, p_.view, *p_.form.tMax, p_.selectHintShown, p_.metrics, {}, false, {}};
+    return SettingsTarget{p_.form.chart, p_.view, *p_.form.tMax, p_.selectHintShown, p_.metrics, {}, {}, false, {}};
 }
 
 QString WindowStartup::Caption(const StartupFlags& flags)
@@ -142,6 +166,12 @@ bool WindowStartup::Load()
     const bool greet = view.speechOn();
     new AfterFirstFrame(&w_, [this, greet] {
         w_.setWindowIcon(ProgramIcon());
+        // The caption strip was drawn before there was an icon to draw; a
+        // normal window's frame is known only now, or at a later move.
+        if (p_.chrome.netbookMode())
+            p_.chrome.SetCaption();
+        else if (!FrameOntoArea())
+            new UntilDone(&w_, [this] { return FrameOntoArea(); });
         if (greet) {
             s_.sound.StopSound();
             s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);
@@ -183,12 +213,77 @@ void WindowStartup::NetbookLayout(double screenW)
     p_.chrome.Form_Resize();
 }
 
+bool WindowStartup::scaled() const
+{
+    return std::abs(s_.platform.screenScale() - 1.0) > 1e-6;
+}
+
+QRect WindowStartup::areaFor(const QRect& frame) const
+{
+    const QList<QRect> areas = s_.platform.availableAreas();
+    QRect best = areas.value(0);
+    qint64 most = 0;
+    for (const QRect& a : areas) {
+        const QRect common = a.intersected(frame);
+        const qint64 size = qint64(common.width()) * common.height();
+        if (size > most) {
+            most = size;
+            best = a;
+        }
+    }
+    // Qt rounds a scaled window's place and size each on its own, which can
+    // put its far edge a device pixel beyond the area.
+    return best.adjusted(0, 0, -1, -1);
+}
+
+void WindowStartup::placeAt(QPoint at)
+{
+    w_.move(at);
+    placed_ = at;
+}
+
 void WindowStartup::NormalLayout()
 {
     SettingsTarget t = target();
     RestoreSettings(settings_, SettingsGroup::Position, t);
-    w_.move(KeepOnScreen(t.storedPosition, w_.size(), s_.platform.screenAreas()));
+    QPoint at = KeepOnScreen(t.storedPosition, w_.size(), s_.platform.screenAreas());
+    // Scaled, the window is larger than where the position may have been
+    // stored: it is kept wholly on the area the desktop's panels leave, its
+    // frame too once the window manager has put one around it.
+    if (scaled())
+        at = OntoArea(QRect(at, w_.size()), areaFor(QRect(at, w_.size())));
+    placeAt(at);
+    if (at == t.storedPosition)
+        stored_ = t.storedValue;
     p_.form.fMain->setGeometry(0, 0, w_.width(), w_.height());
+}
+
+bool WindowStartup::FrameOntoArea()
+{
+    if (!scaled() || w_.isMinimized() || w_.isMaximized())
+        return true;
+    const QRect frame = w_.frameGeometry();
+    if (frame == w_.geometry())
+        return false;  // no frame yet, or none at all: the client was placed
+    const QPoint at = OntoArea(frame, areaFor(frame));
+    if (at != frame.topLeft()) {
+        placeAt(at);
+        stored_.reset();
+    }
+    return true;
+}
+
+QPointF WindowStartup::positionToStore() const
+{
+    const QPoint now = NormalFramePosition(w_);
+    // Qt keeps a scaled window's place in whole window pixels, and reading the
+    // frame's corner back rounds twice (window and frame): up to a pixel away
+    // from where it was placed. A window left there keeps the stored text, so
+    // that every run does not shift it.
+    const int slack = scaled() ? 1 : 0;
+    if (stored_ && std::abs(now.x() - placed_.x()) <= slack && std::abs(now.y() - placed_.y()) <= slack)
+        return *stored_;
+    return now;
 }
 
 void WindowStartup::Unload()
@@ -197,7 +292,7 @@ void WindowStartup::Unload()
     if (!p_.chrome.netbookMode()) {
         // Taken before the restore: a window manager moves the window back
         // only later, so x() and y() would still give the maximized place.
-        t.framePosition = NormalFramePosition(w_);
+        t.framePosition = positionToStore();
         if (w_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             w_.showNormal();
         SaveSettings(settings_, SettingsGroup::Position, t);

@@ -2,7 +2,12 @@
 #include "Services.h"
 #include "SettingsTable.h"
 
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 namespace sw {
 
@@ -43,7 +48,14 @@ public:
 private:
     void NetbookLayout(double screenW);
     void NormalLayout();
+    // Scaled: the shown window's frame is moved wholly onto the available
+    // area; false while no frame is known.
+    bool FrameOntoArea();
     SettingsTarget target();
+    bool scaled() const;
+    QRect areaFor(const QRect& frame) const;
+    void placeAt(QPoint at);
+    QPointF positionToStore() const;
 
     MainWindow& w_;
     Parts p_;
@@ -51,6 +63,10 @@ private:
     SettingsStore& settings_;
     const StartupFlags& flags_;
     const DrillKind& kind_;
+    // Where the start-up put the window's frame corner, and the stored
+    // numbers that place came from unchanged (none once it had to be moved).
+    QPoint placed_;
+    std::optional<QPointF> stored_;
 };
 
 } // namespace sw

@@ -35,7 +35,9 @@ class DrillAnswersTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    // A locale without German, as in a minimal container: the box's figures
+    // stay German, like the rest of the interface.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void init()
     {

@@ -168,7 +168,7 @@ private slots:
         fx.kind.source = QuestionSource::Weak;
         fx.create();
         int askedFor = 0;
-        fx.window->setWeakQuestions([&](const QList<int>& pool, int n, ChartScript) {
+        fx.window->setWeakQuestions([&](const QList<int>& pool, int n, const DrillFilter&) {
             askedFor = n;
             return pool.mid(0, 3);
         });

@@ -4,7 +4,7 @@
 //
 //   layout_probe [--screen WxH] NAME...
 //
-// NAME: ckStart, cClose, cMin, uc<K> (the chart cell of entry K) or row<R>
+// NAME: ckStart, cClose, cMin, pCap, uc<K> (the chart cell of entry K) or row<R>
 // (the five vowel cells of chart row R together). Prints "X Y W H" per name
 // in window pixels: the window started on the same start-up path with the
 // test doubles, at 96 dpi like the scripts' X servers, on a screen of WxH
@@ -35,6 +35,8 @@ std::optional<QRect> place(Form& f, const QString& name)
         return inWindow(f.cClose);
     if (name == QLatin1String("cMin"))
         return inWindow(f.cMin);
+    if (name == QLatin1String("pCap"))
+        return inWindow(f.pCap);
     if (name.startsWith(QLatin1String("uc"))) {
         const int k = name.mid(2).toInt(&ok);
         if (ok && k >= 1 && k <= kEntries)

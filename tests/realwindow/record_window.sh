@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A drill played with real clicks and recorded, then the record window.
-# Only row 9 is on: わ and を (entries 73 and 77), so the drill asks them by
-# turns. One click on わ while を is asked is the drill's one wrong click;
-# `--lernstand` must then show the drill in the history and, the cells of
-# the Romaji view, "wa" clicked for "(w)o" in the confusions.
+# Drills played with real clicks and recorded, then the record window.
+# A Katakana drill first, then a Hiragana one with only row 9 on: わ and を
+# (entries 73 and 77), so it asks them by turns. One click on わ while を is
+# asked is its one wrong click; `--lernstand` must then show the Hiragana
+# drill alone in the history and, by their kana though the cells of the
+# Romaji view showed romaji, わ clicked for を in the confusions.
 BIN=$1
 SHOTS=$2
 WORK=$(mktemp -d)
@@ -11,16 +12,41 @@ source "$(dirname "$0")/xvfb_lib.sh"
 trap 'stop_all; rm -rf "$WORK"' EXIT
 
 drill_setup
-sed -i 's/^Select\\Row.09=0/Select\\Row.09=1/; s/^Select\\Row.10=1/Select\\Row.10=0/' "$WORK/config/Quillmere.ini"
 read -r WA_X WA_Y <<<"$(centre uc73)" || fail "no place for uc(73)"
 read -r WO_X WO_Y _ _ <<<"$(layout uc77)" || fail "no place for uc(77)"
+result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+# Answers the result box with No and ends the program.
+end_drill() {
+    local box
+    box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 100); do
+        [ -z "$(result_box)" ] && break
+        sleep 0.05
+    done
+    kill "$APP_PID"
+    wait "$APP_PID" 2>/dev/null || true
+}
 
 start_xvfb 1280x1024
+# First a drill of the other script, also in the Romaji view: Katakana,
+# row 10 alone, so every question asks ン and its cell answers it. The
+# record window must keep it apart from the Hiragana drill after it.
+sed -i 's/^Set.System=0/Set.System=1/' "$WORK/config/Quillmere.ini"
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
 click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
-result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+click_at "$START_X" "$START_Y"
+for _ in $(seq 10); do click_at "$CELL_X" "$CELL_Y"; done
+end_drill
+
+sed -i 's/^Set.System=1/Set.System=0/; s/^Select\\Row.09=0/Select\\Row.09=1/; s/^Select\\Row.10=1/Select\\Row.10=0/' \
+    "$WORK/config/Quillmere.ini"
+start_app
+id=$(wait_window "Silbenwerker") || fail "window did not appear"
+sleep 0.5
 # を's cell marked as the right one after a wrong click: green.
 wo_marked() {
     import -window "$id" "$WORK/w.png" 2>/dev/null
@@ -45,15 +71,7 @@ while [ "$right" -lt 10 ]; do
     right=$((right + 1))
     if [ "$x" = "$WO_X" ]; then x=$WA_X y=$WA_Y; else x=$WO_X y=$((WO_Y + 10)); fi
 done
-box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 100); do
-    [ -z "$(result_box)" ] && break
-    sleep 0.05
-done
-kill "$APP_PID"
-wait "$APP_PID" 2>/dev/null || true
+end_drill
 [ -s "$XDG_DATA_HOME/silbenwerker/record.sqlite" ] || fail "no record written"
 
 export SILBENWERKER_LERNSTAND_DUMP="$WORK/lernstand.txt"
@@ -69,9 +87,11 @@ screenshot "$SHOTS/lernstand-after-drill.png"
 [ -z "$(xdotool search --onlyvisible --name "Dr.Quendel" 2>/dev/null || true)" ] || fail "--lernstand opened the drill window"
 dump=$(cat "$SILBENWERKER_LERNSTAND_DUMP")
 grep -qx "status: " <<<"$dump" || fail "record not on: $dump"
-[ "$(grep -c '^history: ' <<<"$dump")" = 1 ] || fail "history is not the one drill: $dump"
+# It opens on the last drill's script: Hiragana, its one drill alone.
+[ "$(grep -c '^history: ' <<<"$dump")" = 1 ] || fail "history is not the one Hiragana drill: $dump"
 grep -qx "history: 90%" <<<"$dump" || fail "drill not at 90 %: $dump"
-grep -qx "confusion: (w)o → wa 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+grep -qx "confusion: を → わ 1×" <<<"$dump" || fail "wrong click not among the confusions: $dump"
+grep -qx "totals: 1 abgeschlossene Übung · 10 Fragen in dieser Schrift" <<<"$dump" || fail "totals: $dump"
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 

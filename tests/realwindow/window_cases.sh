@@ -21,6 +21,26 @@ close_app() {
     fail "program still running after Alt+F4"
 }
 
+# colours_at X Y W H: how many colours the screen shows in that box.
+colours_at() {
+    import -window root -crop "${3}x${4}+${1}+${2}" +repage "$WORK/box.png" 2>/dev/null || { echo 0; return; }
+    convert "$WORK/box.png" -format %k info: 2>/dev/null || echo 0
+}
+
+# wait_caption_icon: the caption strip's top shows the icon (more than its
+# plain back colour and a letter's few), without a minimize and restore.
+wait_caption_icon() {
+    local cx cy cw ch side n=0
+    read -r cx cy cw ch < <(layout --screen "$1" pCap) || fail "no place for the caption strip"
+    side=$(( cw - 2 < 32 ? cw - 2 : 32 ))
+    for _ in $(seq 200); do
+        n=$(colours_at $((cx + 1)) "$cy" "$side" "$side")
+        [ "$n" -gt 8 ] && return 0
+        sleep 0.1
+    done
+    fail "no icon in the caption strip ($n colours at its top)"
+}
+
 case "$CASE" in
 first-start)
     start_xvfb 1280x1024
@@ -75,7 +95,7 @@ netbook-1024x600|netbook-1280x600)
     [ "$title" = "$CAPTION  -  Netbook Mode" ] || fail "caption '$title'"
     read -r x y w h < <(geometry "$id")
     [ "$x $y ${w}x$h" = "0 0 $size" ] || fail "geometry $x $y ${w}x$h"
-    sleep 0.3
+    wait_caption_icon "$size"
     screenshot "$SHOTS/netbook-$size.png"
     close_app "$id"
     grep -q '^Win.Left=' "$INI" && fail "netbook mode wrote the window position"

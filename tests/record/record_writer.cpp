@@ -3,6 +3,7 @@
 //                                           one drill; exit 0 while the record stayed on
 //   record_writer PATH hang ANSWERS          records ANSWERS answers of a drill, writes
 //                                           "y" (or "n" when off) and waits to be killed
+//   record_writer PATH status -              opens the record and writes why it is off
 #include "RecordFixture.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,11 @@ int main(int argc, char** argv)
             clicks.append({q, 1 + script, 1 + script, q});
         Play(s, Info(script, false, answers, kDay1.addSecs(script)), clicks, 0, 1000);
         return s.isOn() ? 0 : 3;
+    }
+    if (args[2] == QLatin1String("status")) {
+        RecordStore s(path);
+        const QByteArray text = s.statusText().toUtf8();
+        return write(1, text.constData(), size_t(text.size())) == text.size() ? 0 : 66;
     }
     if (args[2] == QLatin1String("hang")) {
         const int answers = args[3].toInt();

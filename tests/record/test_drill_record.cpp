@@ -166,12 +166,17 @@ private slots:
         fx->kind.source = QuestionSource::Weak;
         fx->create();
         fx->window->setRecorder(record);
-        fx->window->setWeakQuestions([&](const QList<int>& p, int n, ChartScript cells) {
-            return record.weakQuestions(p, n, cells, [&] { return uniform(gen); });
+        DrillFilter like;
+        fx->window->setWeakQuestions([&](const QList<int>& p, int n, const DrillFilter& drills) {
+            like = drills;
+            return record.weakQuestions(p, n, drills, [&] { return uniform(gen); });
         });
         fx->load();
         QVERIFY(fx->window->windowTitle().endsWith(QStringLiteral("  v") + ProgVersion() + kWeakCaption));
         fx->pressStart();
+        // The drills of this script in this view: Hiragana, Romaji view.
+        QCOMPARE(like.script, std::optional<int>(0));
+        QCOMPARE(like.romajiView, std::optional<bool>(true));
         const QList<int> list = fx->drill().session.QuestionList;
         QCOMPARE(list.size(), 200);
         QCOMPARE(fx->drill().session.RestCount, 200);

@@ -10,29 +10,24 @@
 #include <QApplication>
 #include <QTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace sw;
 using namespace sw::test;
 
 namespace {
 
-constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2;
-
-class ScriptedFiles final : public FileChooser {
-public:
-    QStringList answers;
-    QStringList suggested;
-    QString saveFileName(QWidget*, const QString&, const QString& s, const QString&) override
-    {
-        suggested.append(s);
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
+constexpr int A = 1, KA = 9, NU = 35, NE = 36, ME = 52, I = 2, KI = 10, SA = 17;
 
 // Three Hiragana drills getting better: ぬ is confused with め and ね, か is slow.
 void PrepareRecord(RecordStore& s)
@@ -44,6 +39,16 @@ void PrepareRecord(RecordStore& s)
     Play(s, Info(0, false, 5, kDay1.addDays(1)),
          {{1, NU, NU, 4000}, {2, A, A, 800}, {3, KA, KA, 6000}, {4, A, A, 800}, {5, NU, NU, 4000}}, 0, 12500);
     Play(s, Info(0, false, 2, kDay1.addDays(2)), {{1, ME, ME, 2000}, {2, KA, KA, 6000}}, 0, 4000);
+}
+
+// Two scripts, two views: Hiragana with kana cells, then Hiragana and
+// Katakana in the Romaji view, each drill one wrong click.
+void PrepareTwoScripts(RecordStore& s)
+{
+    Play(s, Info(0, false, 4), {{1, NU, ME, 900}, {1, NU, NU, 2000}, {2, A, A, 800}, {3, KA, KA, 900}, {4, I, I, 700}},
+         1, 8000);
+    Play(s, Info(0, true, 2, kDay1.addDays(1)), {{1, KI, SA, 900}, {1, KI, KI, 1500}, {2, A, A, 800}}, 1, 3000);
+    Play(s, Info(1, true, 1, kDay1.addDays(2)), {{1, NU, ME, 700}, {1, NU, NU, 1200}}, 1, 2500);
 }
 
 QColor Pixel(QWidget* w, const QPoint& p)
@@ -59,10 +64,16 @@ class LernstandTest : public QObject {
     QTemporaryDir dir_;
     int n_ = 0;
     KanaChart chart_;
+    MemorySettings state_;
     QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
 
 private slots:
-    void initTestCase() { chart_ = LoadData(EmbeddedResources::instance()); }
+    void initTestCase()
+    {
+        // A locale without German: the window's figures stay German.
+        QLocale::setDefault(QLocale::c());
+        chart_ = LoadData(EmbeddedResources::instance());
+    }
 
     void heatColours_data()
     {
@@ -97,7 +108,7 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.resize(900, 700);
         w.show();
         HeatMap* map = w.heatMap();
@@ -122,15 +133,15 @@ private slots:
         QVERIFY(map->cellToolTip(I).contains(QStringLiteral("Noch nicht geübt")));
 
         // Katakana: nothing practised; Hiragana has no Tabelle 2.
-        w.setView(ChartScript::Katakana, 1);
+        w.setView(1, std::nullopt, 1);
         QCOMPARE(map->shownEntries().size(), 92);
         for (int entry : map->shownEntries())
             QCOMPARE(map->cellColour(entry).rgb(), kUnpractisedColour.rgb());
-        w.setView(ChartScript::Hiragana, 1);
+        w.setView(0, std::nullopt, 1);
         QCOMPARE(w.table(), 0);
 
         w.tabs()->setCurrentIndex(0);
-        w.setView(ChartScript::Hiragana, 0);
+        w.setView(0, std::nullopt, 0);
         QVERIFY(w.grab().save(QStringLiteral("lernstand-tabelle.png")));
     }
 
@@ -140,22 +151,107 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         QCOMPARE(w.confusionLines(),
                  (QStringList{QStringLiteral("ぬ → め 2×"), QStringLiteral("ぬ → ね 1×"), QStringLiteral("め → ぬ 1×")}));
         QCOMPARE(w.pairLines(), (QStringList{QStringLiteral("ぬ ↔ め 3×"), QStringLiteral("ぬ ↔ ね 1×")}));
-        w.setView(ChartScript::Romaji, 0);
+        w.setView(0, true, 0);
         QVERIFY(w.confusionLines().isEmpty());
 
-        // A Romaji drill names the cells by their romaji.
+        // A drill of the Romaji view, whose cells showed romaji, names them by their kana too.
         Play(store, Info(0, true, 1, kDay1.addDays(3)), {{1, NE, NU, 900}, {1, NE, NE, 1900}}, 1, 2000);
         w.refresh();
-        QCOMPARE(w.confusionLines(), QStringList{QStringLiteral("ne → nu 1×")});
+        QCOMPARE(w.confusionLines(), QStringList{QStringLiteral("ね → ぬ 1×")});
 
-        w.setView(ChartScript::Hiragana, 0);
+        w.setView(0, std::nullopt, 0);
         w.resize(900, 600);
         w.tabs()->setCurrentIndex(1);
         QVERIFY(w.grab().save(QStringLiteral("lernstand-verwechslungen.png")));
+    }
+
+    // Every drill belongs to the script whose kana it asked; the view is a
+    // filter beside it. Totals, history, last drill and confusions follow both.
+    void scriptAndViewChooseTheDrills_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<std::optional<bool>>("view");
+        QTest::addColumn<QList<QPointF>>("history");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("confusions");
+        QTest::addColumn<bool>("nuPractised");
+        QTest::newRow("Hiragana, both views")
+            << 0 << std::optional<bool>() << QList<QPointF>{{0, 75}, {1, 50}}
+            << "2 abgeschlossene Übungen · 6 Fragen in dieser Schrift"
+            << "Letzte Übung: 03.03.2026 18:00, 2 Fragen, 50,0 % richtig, 1,50 s je Antwort"
+            << QStringList{"き → さ 1×", "ぬ → め 1×"} << true;
+        QTest::newRow("Hiragana, kana cells")
+            << 0 << std::optional<bool>(false) << QList<QPointF>{{0, 75}}
+            << "1 abgeschlossene Übung · 4 Fragen in dieser Schrift"
+            << "Letzte Übung: 02.03.2026 18:00, 4 Fragen, 75,0 % richtig, 2,00 s je Antwort"
+            << QStringList{"ぬ → め 1×"} << true;
+        QTest::newRow("Hiragana, Romaji view")
+            << 0 << std::optional<bool>(true) << QList<QPointF>{{0, 50}}
+            << "1 abgeschlossene Übung · 2 Fragen in dieser Schrift"
+            << "Letzte Übung: 03.03.2026 18:00, 2 Fragen, 50,0 % richtig, 1,50 s je Antwort"
+            << QStringList{"き → さ 1×"} << false;
+        QTest::newRow("Katakana, both views")
+            << 1 << std::optional<bool>() << QList<QPointF>{{0, 0}}
+            << "1 abgeschlossene Übung · 1 Frage in dieser Schrift"
+            << "Letzte Übung: 04.03.2026 18:00, 1 Frage, 0,0 % richtig, 2,50 s je Antwort"
+            << QStringList{"ヌ → メ 1×"} << true;
+        QTest::newRow("Katakana, kana cells")
+            << 1 << std::optional<bool>(false) << QList<QPointF>{}
+            << "0 abgeschlossene Übungen · 0 Fragen in dieser Schrift" << "" << QStringList{} << false;
+    }
+    void scriptAndViewChooseTheDrills()
+    {
+        QFETCH(int, script);
+        QFETCH(std::optional<bool>, view);
+        QFETCH(QList<QPointF>, history);
+        QFETCH(QString, totals);
+        QFETCH(QString, last);
+        QFETCH(QStringList, confusions);
+        QFETCH(bool, nuPractised);
+        RecordStore store(freshPath());
+        PrepareTwoScripts(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.setView(script, view, 0);
+        QCOMPARE(w.historyChart()->percentPoints(), history);
+        QCOMPARE(w.totalsLine(), totals);
+        QCOMPARE(w.lastDrillLine(), last);
+        QCOMPARE(w.confusionLines(), confusions);
+        QCOMPARE(w.heatMap()->cellColour(NU) != kUnpractisedColour, nuPractised);
+    }
+
+    // The two lists side by side: headers alike in the window's font over
+    // the larger kana; without a pair a line says so, and goes with the first.
+    void confusionListsHeadersAndEmptyPairs()
+    {
+        RecordStore store(freshPath());
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.resize(900, 600);
+        w.tabs()->setCurrentIndex(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView* left = w.confusionList()->header();
+        QHeaderView* right = w.pairList()->header();
+        QCOMPARE(left->font(), w.font());
+        QCOMPARE(right->font(), w.font());
+        QCOMPARE(left->height(), right->height());
+        QVERIFY(w.pairList()->font().pointSize() > w.font().pointSize());
+
+        QCOMPARE(w.pairList()->topLevelItemCount(), 1);
+        QCOMPARE(w.pairList()->topLevelItem(0)->text(0), QStringLiteral("Noch keine Paare."));
+        QVERIFY(w.pairLines().isEmpty());
+        PrepareRecord(store);
+        w.refresh();
+        QCOMPARE(w.pairList()->topLevelItemCount(), w.pairLines().size());
+        QVERIFY(!w.pairLines().isEmpty());
     }
 
     void trendLines_data()
@@ -191,7 +287,7 @@ private slots:
         store.drillStarted(Info(0, false, 10, kDay1.addDays(4)));  // never ended
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.resize(900, 600);
         w.tabs()->setCurrentIndex(2);
         w.show();
@@ -220,7 +316,7 @@ private slots:
         RecordStore store(path);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
         w.show();
         QVERIFY(w.statusLabel()->isVisible());
         QVERIFY(w.statusLabel()->text().contains(QStringLiteral("beiseitegelegt")));
@@ -231,9 +327,101 @@ private slots:
         QVERIFY(w.grab().save(QStringLiteral("lernstand-aus.png")));
 
         RecordStore good(freshPath());
-        LernstandWindow ok(good, chart_, dialogs, files);
+        LernstandWindow ok(good, chart_, dialogs, files, state_);
         ok.show();
         QVERIFY(!ok.statusLabel()->isVisible());
+    }
+
+    // A run whose record went off (no window shows it then) tells the next
+    // record window why; the window after that is quiet again.
+    void nextWindowTellsWhyTheRecordWasOff_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("byWindow");  // a record window met it and said so then
+        QTest::addColumn<QString>("told");
+        QTest::newRow("damaged file") << "damaged" << false << "beschädigt und wurde als „record.sqlite.damaged-";
+        QTest::newRow("damaged file, met by a record window") << "damaged" << true << "";
+        QTest::newRow("wrong tables") << "tables" << false
+                                      << "nicht die Tabellen dieses Programms und wurde als „record.sqlite.foreign-";
+        QTest::newRow("locked by another program") << "locked" << false << "von einem anderen Programm gesperrt";
+        QTest::newRow("disk full mid-drill") << "full" << false << "schlug das Schreiben des Lernstands fehl";
+    }
+    void nextWindowTellsWhyTheRecordWasOff()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, byWindow);
+        QFETCH(QString, told);
+        QTemporaryDir tmp;
+        const QString disk = tmp.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(disk));
+        const QString path = disk + QStringLiteral("/silbenwerker/record.sqlite");
+        // A real full disk: a small file system of its own.
+        struct Unmount {
+            QString at;
+            ~Unmount() { if (!at.isEmpty()) umount2(QFile::encodeName(at).constData(), MNT_DETACH); }
+        } unmount;
+        if (how == QLatin1String("full")) {
+            if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+                QSKIP("needs root to mount a small file system");
+            unmount.at = disk;
+        }
+        {
+            RecordStore s(path);
+            QVERIFY(s.isOn());
+            PrepareRecord(s);
+        }
+        const QString filler = disk + QStringLiteral("/filler");
+        {
+            std::unique_ptr<RawDb> other;
+            if (how == QLatin1String("damaged")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray(8192, 'x'));
+            } else if (how == QLatin1String("tables")) {
+                RawDb raw(path);
+                QVERIFY(raw.exec(QStringLiteral("DROP TABLE answers")));
+            } else if (how == QLatin1String("locked")) {
+                other = std::make_unique<RawDb>(path, QStringLiteral("other"));
+                QVERIFY(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            }
+            // The drill program's run: no record window to tell.
+            RecordStore s(path);
+            ScriptedDialogs dialogs;
+            ScriptedFiles files;
+            std::unique_ptr<LernstandWindow> window;
+            if (byWindow)
+                window = std::make_unique<LernstandWindow>(s, chart_, dialogs, files, state_);
+            s.drillStarted(Info(0, false, 30, kDay1.addDays(5)));
+            for (int q = 1; q <= 30; ++q) {
+                if (q == 2 && how == QLatin1String("full")) {
+                    QFile f(filler);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    const QByteArray block(4096, 'f');
+                    while (f.write(block) == block.size() && f.flush()) {
+                    }
+                }
+                s.answered(MakeAnswer(kDay1.addDays(5).addSecs(q), q, A, A, 500));
+            }
+            s.drillEnded({kDay1.addDays(5).addSecs(40), 0, 100.0, 40000, QStringLiteral("Gut")});
+            QVERIFY(!s.isOn());
+        }
+        QFile::remove(filler);  // room again
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        {
+            RecordStore store(path);
+            QVERIFY2(store.isOn(), qPrintable(store.statusText() + store.lastError()));
+            LernstandWindow w(store, chart_, dialogs, files, state_);
+            w.show();
+            QCOMPARE(w.statusLabel()->isVisible(), !told.isEmpty());
+            QVERIFY2(w.statusLabel()->text().contains(told), qPrintable(w.statusLabel()->text()));
+            if (how == QLatin1String("full") || how == QLatin1String("locked"))
+                QCOMPARE(store.history().size(), 3);  // what came before is kept
+        }
+        RecordStore store(path);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.show();
+        QVERIFY(!w.statusLabel()->isVisible());
     }
 
     void exportsThroughTheFileDialog()
@@ -242,7 +430,7 @@ private slots:
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
 
         const QString target = dir_.filePath(QStringLiteral("out.csv"));
         files.answers = {QString(), target};
@@ -260,13 +448,107 @@ private slots:
         QCOMPARE(dialogs.titles(), QStringList{QStringLiteral(" FEHLER:")});
     }
 
+    // Root (sudo -E) saves no export through a link or into a folder that
+    // another user may change; the failure is told as any other.
+    void rootExportsOnlyToItsOwnPlaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("root's own folder") << "plain" << true;
+        QTest::newRow("the file is a link to root's file") << "link" << false;
+        QTest::newRow("folder of another user") << "user-folder" << false;
+    }
+    void rootExportsOnlyToItsOwnPlaces()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        QFETCH(QString, how);
+        QFETCH(bool, written);
+        QTemporaryDir tmp;
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        const QString victim = tmp.filePath(QStringLiteral("victim"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("root's file\n") == 12);
+        }
+        const QString dir = tmp.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(dir) && chmod(QFile::encodeName(dir).constData(), 0755) == 0);
+        const QString target = dir + QStringLiteral("/x.csv");
+        if (how == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, target));
+        else if (how == QLatin1String("user-folder"))
+            QVERIFY(lchown(QFile::encodeName(dir).constData(), 4242, 4242) == 0);
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        files.answers = {target};
+        QCOMPARE(w.exportAnswers(), written);
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("root's file\n"));
+        const QFileInfo saved(target);
+        QCOMPARE(saved.isFile() && !saved.isSymLink(), written);
+        QCOMPARE(dialogs.titles(), written ? QStringList() : QStringList{QStringLiteral(" FEHLER:")});
+    }
+
+    // The dialog starts in a folder that is there: the last export's, else
+    // the documents, else home; a dialog given a missing one opens in the
+    // working folder. A written file's folder is kept for the next time.
+    void exportStartsInAFolderThatIsThere_data()
+    {
+        QTest::addColumn<QString>("remembered");  // "", "there", "gone"
+        QTest::addColumn<bool>("documentsThere");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("first export") << "" << true << "Dokumente";
+        QTest::newRow("no documents folder") << "" << false << "home";
+        QTest::newRow("last export's folder") << "there" << true << "zuletzt";
+        QTest::newRow("last export's folder gone") << "gone" << true << "Dokumente";
+        QTest::newRow("both gone") << "gone" << false << "home";
+    }
+    void exportStartsInAFolderThatIsThere()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(bool, documentsThere);
+        QFETCH(QString, start);
+        QTemporaryDir base;
+        const QDir root(base.path());
+        QVERIFY(root.mkdir(QStringLiteral("home")));
+        if (documentsThere)
+            QVERIFY(root.mkdir(QStringLiteral("Dokumente")));
+        MemorySettings state;
+        if (!remembered.isEmpty())
+            state.values.insert(QStringLiteral("Lernstand/Export.Folder"), root.filePath(QStringLiteral("zuletzt")));
+        if (remembered == QLatin1String("there"))
+            QVERIFY(root.mkdir(QStringLiteral("zuletzt")));
+        RecordStore store(freshPath());
+        PrepareRecord(store);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        files.documents = root.filePath(QStringLiteral("Dokumente"));
+        files.home = root.filePath(QStringLiteral("home"));
+        LernstandWindow w(store, chart_, dialogs, files, state);
+
+        QVERIFY(root.mkdir(QStringLiteral("neu")));
+        files.answers = {root.filePath(QStringLiteral("neu/a.csv")), root.filePath(QStringLiteral("fehlt/b.csv"))};
+        QVERIFY(w.exportAnswers());
+        QCOMPARE(files.suggested.last(), root.filePath(start + QStringLiteral("/silbenwerker-antworten.csv")));
+        // Written: its folder next time, also after a failed export elsewhere.
+        QVERIFY(!w.exportSummary());
+        QCOMPARE(files.suggested.last(), root.filePath(QStringLiteral("neu/silbenwerker-hiragana.csv")));
+        QVERIFY(!w.exportAnswers());  // cancelled
+        QCOMPARE(files.suggested.last(), root.filePath(QStringLiteral("neu/silbenwerker-antworten.csv")));
+        QVERIFY(state.flushes > 0);
+    }
+
     void resetAsksFirst()
     {
         RecordStore store(freshPath());
         PrepareRecord(store);
         ScriptedDialogs dialogs;
         ScriptedFiles files;
-        LernstandWindow w(store, chart_, dialogs, files);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
 
         dialogs.answers = {MsgResult::No};
         QVERIFY(!w.resetRecord());

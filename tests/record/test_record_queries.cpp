@@ -55,6 +55,12 @@ QList<QStringList> ParseCsv(const QString& text)
     return rows;
 }
 
+// The text after a UTF-8 byte-order mark; "" without the mark.
+QString Utf8WithMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : QString();
+}
+
 // Hiragana drill: entry 23 asked twice (wrong twice at first, via 34), entry 24 twice,
 // entry 34 once (wrong via 23). Katakana drill: entry 23 wrong once via 31.
 void PrepareRecord(RecordStore& s)
@@ -82,7 +88,7 @@ private slots:
     {
         RecordStore s(freshPath());
         PrepareRecord(s);
-        const QList<EntryStats> hira = s.entryStats(ChartScript::Hiragana);
+        const QList<EntryStats> hira = s.entryStats(DrillFilter{0, false});
         QCOMPARE(hira.size(), 3);
         // entry, questions, wrong, clicks, median ms to the right click
         const QList<QList<qint64>> expected = {{23, 2, 1, 4, 2500}, {24, 2, 0, 2, 1200}, {34, 1, 1, 2, 2600}};
@@ -98,15 +104,15 @@ private slots:
         QCOMPARE(all[0].questions, 3);
         QCOMPARE(all[0].wrong, 2);
         QCOMPARE(all[0].medianMs, 2000);
-        QVERIFY(s.entryStats(ChartScript::Romaji).isEmpty());
+        QVERIFY(s.entryStats(DrillFilter{std::nullopt, true}).isEmpty());
 
         // The last question only: entry 23 was last asked in the Katakana drill.
-        const QHash<int, EntryStats> recent = s.recentStats(std::nullopt, 1);
+        const QHash<int, EntryStats> recent = s.recentStats({}, 1);
         QCOMPARE(recent[23].questions, 1);
         QCOMPARE(recent[23].wrong, 1);
         QCOMPARE(recent[23].medianMs, 1700);
-        QCOMPARE(s.recentStats(ChartScript::Hiragana, 1)[23].wrong, 0);
-        QCOMPARE(s.recentStats(ChartScript::Hiragana, 2)[23].wrong, 1);
+        QCOMPARE(s.recentStats(DrillFilter{0, false}, 1)[23].wrong, 0);
+        QCOMPARE(s.recentStats(DrillFilter{0, false}, 2)[23].wrong, 1);
     }
 
     void confusionsMostFrequentFirstAndPairsBothWays()
@@ -119,11 +125,11 @@ private slots:
                 out.append({c.asked, c.clicked, c.count});
             return out;
         };
-        QCOMPARE(flat(s.confusions(ChartScript::Hiragana)), (QList<QList<int>>{{23, 34, 2}, {34, 23, 1}}));
+        QCOMPARE(flat(s.confusions(DrillFilter{0, false})), (QList<QList<int>>{{23, 34, 2}, {34, 23, 1}}));
         QCOMPARE(flat(s.confusions()), (QList<QList<int>>{{23, 34, 2}, {23, 31, 1}, {34, 23, 1}}));
         QCOMPARE(flat(s.topPairs()), (QList<QList<int>>{{23, 34, 3}, {23, 31, 1}}));
-        QCOMPARE(flat(s.topPairs(std::nullopt, 1)), (QList<QList<int>>{{23, 34, 3}}));
-        QCOMPARE(flat(s.topPairs(ChartScript::Katakana)), (QList<QList<int>>{{23, 31, 1}}));
+        QCOMPARE(flat(s.topPairs({}, 1)), (QList<QList<int>>{{23, 34, 3}}));
+        QCOMPARE(flat(s.topPairs(DrillFilter{1, false})), (QList<QList<int>>{{23, 31, 1}}));
     }
 
     void historyOnlyEndedDrillsOldestFirst()
@@ -139,7 +145,7 @@ private slots:
         QCOMPARE(h[0].secondsPerAnswer(), 4.0);
         QCOMPARE(h[1].started, kDay1.addDays(1));
         QCOMPARE(h[1].secondsPerAnswer(), 4.5);
-        QCOMPARE(s.history(ChartScript::Katakana).size(), 1);
+        QCOMPARE(s.history(DrillFilter{1, false}).size(), 1);
         QCOMPARE(s.answers().size(), 12);
     }
 
@@ -162,41 +168,48 @@ private slots:
         QCOMPARE(s.history().size(), 1);
     }
 
-    // A drill in the Romaji view counts for Romaji only, whichever script
-    // was chosen beside it; each view asks its own entry here.
+    // A drill belongs to the script whose kana it asked, in either view;
+    // the view is a filter beside it. Each drill asks its own entry here.
     void viewsCountApart_data()
     {
-        QTest::addColumn<int>("filter");  // -1: every drill
+        QTest::addColumn<int>("script");  // -1: both scripts
+        QTest::addColumn<int>("view");    // -1: both views, 0 kana, 1 Romaji
         QTest::addColumn<QList<int>>("entries");
-        QTest::newRow("Hiragana") << int(ChartScript::Hiragana) << QList<int>{1};
-        QTest::newRow("Katakana") << int(ChartScript::Katakana) << QList<int>{2};
-        QTest::newRow("Romaji") << int(ChartScript::Romaji) << QList<int>{3, 4};
-        QTest::newRow("every drill") << -1 << QList<int>{1, 2, 3, 4};
+        QTest::newRow("Hiragana") << 0 << -1 << QList<int>{1, 3};
+        QTest::newRow("Katakana") << 1 << -1 << QList<int>{2, 4};
+        QTest::newRow("Hiragana in the Romaji view") << 0 << 1 << QList<int>{3};
+        QTest::newRow("Katakana in the kana view") << 1 << 0 << QList<int>{2};
+        QTest::newRow("the Romaji view of both") << -1 << 1 << QList<int>{3, 4};
+        QTest::newRow("every drill") << -1 << -1 << QList<int>{1, 2, 3, 4};
     }
     void viewsCountApart()
     {
-        QFETCH(int, filter);
+        QFETCH(int, script);
+        QFETCH(int, view);
         QFETCH(QList<int>, entries);
         RecordStore s(freshPath());
         // script, Romaji view, entry asked (answered wrong first, via entry + 10)
         const std::tuple<int, bool, int> drills[] = {{0, false, 1}, {1, false, 2}, {0, true, 3}, {1, true, 4}};
         int day = 0;
-        for (const auto& [script, romaji, entry] : drills)
-            Play(s, Info(script, romaji, 1, kDay1.addDays(day++)), {{1, entry, entry + 10, 500}, {1, entry, entry, 900}},
+        for (const auto& [kana, romaji, entry] : drills)
+            Play(s, Info(kana, romaji, 1, kDay1.addDays(day++)), {{1, entry, entry + 10, 500}, {1, entry, entry, 900}},
                  1, 900);
-        const std::optional<ChartScript> script =
-            filter < 0 ? std::nullopt : std::optional<ChartScript>(ChartScript(filter));
+        DrillFilter filter;
+        if (script >= 0)
+            filter.script = script;
+        if (view >= 0)
+            filter.romajiView = view == 1;
         QList<int> got;
-        for (const EntryStats& e : s.entryStats(script))
+        for (const EntryStats& e : s.entryStats(filter))
             got << e.entry;
         QCOMPARE(got, entries);
         QList<int> confused, drilled;
-        for (const Confusion& c : s.confusions(script))
+        for (const Confusion& c : s.confusions(filter))
             confused << c.asked;
         std::sort(confused.begin(), confused.end());
         QCOMPARE(confused, entries);
-        QCOMPARE(s.history(script).size(), entries.size());
-        QCOMPARE(s.recentStats(script, 1).size(), entries.size());
+        QCOMPARE(s.history(filter).size(), entries.size());
+        QCOMPARE(s.recentStats(filter, 1).size(), entries.size());
     }
 
     // Drill numbers start again after a reset: the answers of the drills
@@ -245,7 +258,7 @@ private slots:
 
         const QString answersPath = dir_.filePath(QStringLiteral("answers.csv"));
         QVERIFY(ExportAnswersCsv(s, chart, answersPath));
-        const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadAll(answersPath)));
+        const QList<QStringList> rows = ParseCsv(Utf8WithMark(ReadAll(answersPath)));
         const QList<AnswerRecord> answers = s.answers();
         QCOMPARE(rows.size(), answers.size() + 1);
         QCOMPARE(rows[0].first(), QStringLiteral("Zeit"));
@@ -268,15 +281,18 @@ private slots:
         QCOMPARE(rows[9][9], QStringLiteral("Katakana"));
 
         const QString summaryPath = dir_.filePath(QStringLiteral("summary.csv"));
-        QVERIFY(ExportSummaryCsv(s, chart, ChartScript::Hiragana, summaryPath));
-        const QList<QStringList> sum = ParseCsv(QString::fromUtf8(ReadAll(summaryPath)));
+        QVERIFY(ExportSummaryCsv(s, chart, DrillFilter{0, false}, summaryPath));
+        const QList<QStringList> sum = ParseCsv(Utf8WithMark(ReadAll(summaryPath)));
         QCOMPARE(sum.size(), 4);
         QCOMPARE(sum[1], (QStringList{QStringLiteral("23"), chart.hira(22), chart.kata(22), chart.roma(22),
-                                      QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50.0"),
+                                      QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50,0"),
                                       QStringLiteral("4"), QStringLiteral("2500")}));
+        QCOMPARE(sum[3][6], QStringLiteral("100,0"));
+        // A German spreadsheet reads the header "Falsch" as the truth value FALSE.
+        QVERIFY(!sum[0].contains(QStringLiteral("Falsch"), Qt::CaseInsensitive));
 
         // A folder that is not there: no file, false.
-        QVERIFY(!ExportSummaryCsv(s, chart, std::nullopt, dir_.filePath(QStringLiteral("nope/x.csv"))));
+        QVERIFY(!ExportSummaryCsv(s, chart, {}, dir_.filePath(QStringLiteral("nope/x.csv"))));
     }
 };
 

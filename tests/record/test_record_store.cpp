@@ -9,8 +9,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +32,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 // Starts the other program with stdin and stdout on the given pipe ends
 // (-1: inherited). It execs at once: a forked copy of this process would
 // share the test library's threads' locks.
-pid_t Spawn(const QStringList& args, int in, int out)
+pid_t Spawn(const QStringList& args, int in, int out, uid_t uid = 0)
 {
     std::vector<std::string> strings{RECORD_WRITER};
     for (const QString& a : args)
@@ -44,6 +47,8 @@ pid_t Spawn(const QStringList& args, int in, int out)
             dup2(in, 0);
         if (out >= 0)
             dup2(out, 1);
+        if (uid && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -65,6 +70,159 @@ private slots:
     {
         qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("xdg")).toUtf8());
         QCOMPARE(RecordStore::defaultPath(), dir_.filePath(QStringLiteral("xdg/silbenwerker/record.sqlite")));
+    }
+
+    // As for the settings: a relative folder would name one below wherever
+    // the program runs.
+    void defaultPathIgnoresRelativeFolders_data()
+    {
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("path");  // "~": the user database's home
+        QTest::newRow("relative XDG_DATA_HOME") << QByteArray("data") << QByteArray("/h/u")
+                                                << "/h/u/.local/share/silbenwerker/record.sqlite";
+        QTest::newRow("relative HOME") << QByteArray() << QByteArray("u")
+                                       << "~/.local/share/silbenwerker/record.sqlite";
+    }
+    void defaultPathIgnoresRelativeFolders()
+    {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, path);
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", xdg);
+        qputenv("HOME", home);
+        const QString got = RecordStore::defaultPath();
+        qputenv("XDG_DATA_HOME", oldXdg);
+        qputenv("HOME", oldHome);
+        const passwd* pw = getpwuid(geteuid());
+        QVERIFY(pw && pw->pw_dir);
+        QCOMPARE(got, path.replace(QStringLiteral("~"), QFile::decodeName(pw->pw_dir)));
+    }
+
+    // Root with a user's data folder (sudo -E, su without "-"): the record
+    // follows the settings' rule, for its file, SQLite's files beside it and
+    // the status note. A refused place is left exactly as it was.
+    void rootOpensOnlyItsOwnPlaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("root's own folder") << "plain" << true;
+        QTest::newRow("folders still to be made in root's folder") << "new-folders" << true;
+        QTest::newRow("record is a link to root's record elsewhere") << "link" << false;
+        QTest::newRow("record of another user") << "user-file" << false;
+        QTest::newRow("record others may write (0664)") << "group-file" << false;
+        QTest::newRow("-wal of another user") << "user-wal" << false;
+        QTest::newRow("-shm is a link") << "link-shm" << false;
+        QTest::newRow("status note of another user") << "user-status" << false;
+        QTest::newRow("folder of another user") << "user-folder" << false;
+        QTest::newRow("folder others may write (0775)") << "group-folder" << false;
+        QTest::newRow("folder is a link to another user's folder") << "folder-link" << false;
+        QTest::newRow("folder to be made in another user's data folder") << "new-in-user-folder" << false;
+        QTest::newRow("folder above owned by another user") << "user-parent" << false;
+    }
+    void rootOpensOnlyItsOwnPlaces()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root");
+        QFETCH(QString, how);
+        QFETCH(bool, on);
+        constexpr uid_t kUser = 4242;
+        QTemporaryDir tmp;
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        auto own = [](const QString& p) { return lchown(QFile::encodeName(p).constData(), kUser, kUser) == 0; };
+        auto mode = [](const QString& p, mode_t m) { return chmod(QFile::encodeName(p).constData(), m) == 0; };
+        // Root's own record elsewhere, 0644: a link must neither read nor write it.
+        const QString victim = tmp.filePath(QStringLiteral("root/record.sqlite"));
+        {
+            RecordStore s(victim);
+            Play(s, Info(0, false, 1), {{1, 5, 5, 700}}, 0, 700);
+        }
+        QVERIFY(mode(victim, 0644));
+        const QString data = tmp.filePath(QStringLiteral("data"));
+        QString dir = data + QStringLiteral("/silbenwerker");
+        if (how == QLatin1String("new-folders")) {
+            dir = tmp.filePath(QStringLiteral("a/b/silbenwerker"));
+        } else if (how == QLatin1String("new-in-user-folder")) {
+            QVERIFY(QDir().mkdir(data) && own(data));
+        } else if (how == QLatin1String("user-parent")) {
+            QVERIFY(QDir().mkpath(dir) && own(data));
+        } else if (how == QLatin1String("folder-link")) {
+            const QString home = tmp.filePath(QStringLiteral("home"));
+            QVERIFY(QDir().mkdir(home) && own(home) && QDir().mkdir(data));
+            QVERIFY(QFile::link(home, dir));
+        } else {
+            QVERIFY(QDir().mkpath(dir) && mode(dir, 0755));
+            const QString file = dir + QStringLiteral("/record.sqlite");
+            if (how == QLatin1String("user-file") || how == QLatin1String("group-file")) {
+                { RecordStore s(file); }
+                QVERIFY(how == QLatin1String("user-file") ? own(file) : mode(file, 0664));
+            } else if (how == QLatin1String("link")) {
+                QVERIFY(QFile::link(victim, file));
+            } else if (how == QLatin1String("link-shm")) {
+                QVERIFY(QFile::link(victim, file + QStringLiteral("-shm")));
+            } else if (how == QLatin1String("user-wal") || how == QLatin1String("user-status")) {
+                const QString f = file + (how == QLatin1String("user-wal") ? QStringLiteral("-wal") : QStringLiteral(".status"));
+                WriteAll(f, QByteArray());
+                QVERIFY(own(f));
+            } else if (how == QLatin1String("user-folder")) {
+                QVERIFY(own(dir));
+            } else if (how == QLatin1String("group-folder")) {
+                QVERIFY(mode(dir, 0775));
+            }
+        }
+        const QMap<QString, QByteArray> before = Snapshot(tmp.path());
+        {
+            RecordStore s(dir + QStringLiteral("/record.sqlite"));
+            QCOMPARE(s.state(), on ? RecordState::On : RecordState::Refused);
+            Play(s, Info(0, false, 1, kDay1.addDays(1)), {{1, 9, 9, 800}}, 0, 800);
+            QCOMPARE(s.history().size(), on ? 1 : 0);
+            if (!on)
+                QVERIFY(s.statusText().startsWith(QStringLiteral("Als root")));
+        }
+        if (on) {
+            // What root made is root's alone.
+            struct stat st {};
+            QCOMPARE(lstat(QFile::encodeName(dir + QStringLiteral("/record.sqlite")).constData(), &st), 0);
+            QVERIFY(S_ISREG(st.st_mode) && st.st_uid == 0 && !(st.st_mode & 022));
+            if (how == QLatin1String("new-folders")) {
+                QCOMPARE(lstat(QFile::encodeName(tmp.filePath(QStringLiteral("a"))).constData(), &st), 0);
+                QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            }
+        } else {
+            QCOMPARE(Snapshot(tmp.path()), before);
+        }
+    }
+
+    // What an earlier program's run as root (sudo -E) left in the user's data
+    // folder keeps the user's record off; the reason names the owner.
+    void usersRecordInRootsFolderNamesTheOwner()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to leave a folder of root's and drill as another user");
+        constexpr uid_t kUser = 4242;
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        QVERIFY(chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkdir(home) && lchown(QFile::encodeName(home).constData(), kUser, kUser) == 0);
+        const QString dir = home + QStringLiteral("/silbenwerker");
+        QVERIFY(QDir().mkdir(dir) && chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+        int out[2];
+        QCOMPARE(pipe2(out, O_CLOEXEC), 0);
+        const pid_t child = Spawn({dir + QStringLiteral("/record.sqlite"), QStringLiteral("status"), QStringLiteral("-")},
+                                  -1, out[1], kUser);
+        QVERIFY(child > 0);
+        close(out[1]);
+        QByteArray text;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            text.append(buf, n);
+        close(out[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY2(QString::fromUtf8(text).contains(QStringLiteral("Der Ordner „%1“ gehört dem Benutzer „root“.").arg(dir)),
+                 text.constData());
     }
 
     void newFileHasSchemaWalAndKeepsEveryField()
@@ -146,8 +304,62 @@ private slots:
             QVERIFY(s.history()[1].weakMode);
         }
         RawDb raw(path);
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), RecordStore::kSchemaVersion);
         QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'answers_entry'")).toInt(), 1);
+    }
+
+    // Version 2 kept the selected script of a Romaji-view drill beside the
+    // view; that is the script whose kana the drill asked, so the drill
+    // belongs to it after the step as before.
+    void migratesVersion2RomajiDrillsToTheirScript()
+    {
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            RawDb raw(path);
+            for (const char* sql : {
+                     "CREATE TABLE drills(id INTEGER PRIMARY KEY, started INTEGER NOT NULL, questions INTEGER NOT NULL,"
+                     " script INTEGER NOT NULL, tab INTEGER NOT NULL, romaji INTEGER NOT NULL, ended INTEGER,"
+                     " errors INTEGER, percent REAL, span_ms INTEGER, rating TEXT, weak INTEGER NOT NULL DEFAULT 0)",
+                     "CREATE TABLE answers(id INTEGER PRIMARY KEY, drill INTEGER NOT NULL, at INTEGER NOT NULL,"
+                     " question INTEGER NOT NULL, entry INTEGER NOT NULL, clicked INTEGER NOT NULL,"
+                     " right INTEGER NOT NULL, ms INTEGER NOT NULL)",
+                     "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
+                     // Hiragana and Katakana in the Romaji view, Katakana with its kana cells.
+                     "INSERT INTO drills VALUES(1, 1000, 1, 0, 0, 1, 2000, 1, 0.0, 1000, 'Gut', 0)",
+                     "INSERT INTO drills VALUES(2, 3000, 1, 1, 0, 1, 4000, 1, 0.0, 1000, 'Gut', 0)",
+                     "INSERT INTO drills VALUES(3, 5000, 1, 1, 0, 0, 6000, 0, 100.0, 1000, 'Gut', 1)",
+                     "INSERT INTO answers VALUES(1, 1, 1500, 1, 41, 35, 0, 500)",
+                     "INSERT INTO answers VALUES(2, 2, 3500, 1, 35, 52, 0, 500)",
+                     "INSERT INTO answers VALUES(3, 3, 5500, 1, 35, 35, 1, 500)",
+                     "PRAGMA user_version = 2",
+                 })
+                QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
+        }
+        {
+            RecordStore s(path);
+            QVERIFY(s.isOn());
+            auto ids = [](const QList<DrillRecord>& h) {
+                QList<qint64> out;
+                for (const DrillRecord& d : h)
+                    out.append(d.id);
+                return out;
+            };
+            QCOMPARE(ids(s.history(DrillFilter{0, std::nullopt})), QList<qint64>{1});
+            QCOMPARE(ids(s.history(DrillFilter{1, std::nullopt})), (QList<qint64>{2, 3}));
+            QCOMPARE(ids(s.history(DrillFilter{1, true})), QList<qint64>{2});
+            QCOMPARE(ids(s.history(DrillFilter{std::nullopt, true})), (QList<qint64>{1, 2}));
+            QCOMPARE(s.history()[2].weakMode, true);
+            const QList<Confusion> kata = s.confusions(DrillFilter{1, std::nullopt});
+            QCOMPARE(kata.size(), 1);
+            QCOMPARE(kata[0].asked, 35);
+            QCOMPARE(kata[0].clicked, 52);
+            QCOMPARE(s.entryStats(DrillFilter{1, std::nullopt}).value(0).questions, 2);
+            QCOMPARE(s.answers()[1].script, 1);
+            QVERIFY(s.answers()[1].romajiView);
+        }
+        RawDb raw(path);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     }
 
     void killedProgramLosesNoCommittedAnswer()
@@ -202,8 +414,8 @@ private slots:
         RecordStore s(path);
         QCOMPARE(s.answers().size(), 2 * kAnswers);
         QCOMPARE(s.history().size(), 2);
-        QCOMPARE(s.entryStats(ChartScript::Hiragana).value(0).questions, kAnswers);
-        QCOMPARE(s.entryStats(ChartScript::Katakana).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{0, false}).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{1, false}).value(0).questions, kAnswers);
     }
 
     void damagedFileIsMovedAsideAndRecordIsOff_data()
@@ -319,6 +531,79 @@ private slots:
         RawDb raw(copy, QStringLiteral("copy"));
         QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM answers")).toInt(), 3);
         QCOMPARE(raw.value(QStringLiteral("SELECT span_ms FROM drills")).toInt(), 1100);
+    }
+
+    // Tables that are not the program's at its own version: every drill
+    // would fail unrecorded. The file goes aside like a damaged one.
+    void wrongTablesAreMovedAside_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("no answers table") << "DROP TABLE answers";
+        QTest::newRow("drills without a column") << "ALTER TABLE drills DROP COLUMN weak";
+    }
+    void wrongTablesAreMovedAside()
+    {
+        QFETCH(QString, sql);
+        const QString path = freshPath();
+        { RecordStore s(path); }
+        {
+            RawDb raw(path);
+            QVERIFY(raw.exec(sql));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        const QByteArray bytes = ReadAll(path);
+        {
+            RecordStore s(path);
+            QCOMPARE(s.state(), RecordState::WrongTables);
+            QCOMPARE(ReadAll(s.movedAsideTo()), bytes);
+            QVERIFY(s.statusText().contains(QFileInfo(s.movedAsideTo()).fileName()));
+        }
+        RecordStore next(path);
+        QVERIFY(next.isOn());
+        Play(next, Info(0, false, 1), {{1, 1, 1, 100}}, 0, 100);
+        QCOMPARE(next.history().size(), 1);
+    }
+
+    // A reset in the record window while another program drills: that
+    // drill's later answers and its end must not stay behind without their
+    // drill, nor land in a newer drill that got the same id.
+    void resetDuringAnotherProgramsDrill_data()
+    {
+        QTest::addColumn<int>("answersAfter");
+        QTest::newRow("answers after the reset") << 2;
+        QTest::newRow("ends right after the reset") << 0;
+    }
+    void resetDuringAnotherProgramsDrill()
+    {
+        QFETCH(int, answersAfter);
+        const QString path = freshPath();
+        RecordStore drilling(path);
+        RecordStore window(path);
+        drilling.drillStarted(Info(0, false, 4));
+        drilling.answered(MakeAnswer(kDay1.addSecs(1), 1, 3, 3, 1000));
+        QVERIFY(window.reset());
+        // The next drill after the reset takes the first id again.
+        window.drillStarted(Info(1, false, 1, kDay1.addSecs(2)));
+        for (int i = 0; i < answersAfter; ++i)
+            drilling.answered(MakeAnswer(kDay1.addSecs(3 + i), 2, 4, 4 + i, 1100));
+        window.answered(MakeAnswer(kDay1.addSecs(5), 1, 7, 7, 900));
+        window.drillEnded({kDay1.addSecs(6), 0, 100.0, 5000, QStringLiteral("Sehr gut")});
+        drilling.drillEnded({kDay1.addSecs(7), 1, 75.0, 5000, QStringLiteral("Gut")});
+        QVERIFY(drilling.isOn() && window.isOn());
+
+        RawDb raw(path, QStringLiteral("check"));
+        QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM answers WHERE drill NOT IN (SELECT id FROM drills)")).toInt(), 0);
+        const QList<AnswerRecord> a = window.answers();
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(a[0].answer.entry, 7);
+        const QList<DrillRecord> h = window.history();
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(h[0].rating, QStringLiteral("Sehr gut"));
+        QCOMPARE(h[0].errors, 0);
+        // The other program's next drill is recorded as ever.
+        Play(drilling, Info(0, false, 1, kDay1.addDays(1)), {{1, 2, 2, 300}}, 0, 300);
+        QCOMPARE(window.history().size(), 2);
+        QCOMPARE(window.answers().size(), 2);
     }
 
     void lockedFileIsLeftAloneAndRecordIsOff()

@@ -159,6 +159,7 @@ private slots:
     void modesIgnoreTheUmask_data();
     void modesIgnoreTheUmask();
     void staleTemporariesGo();
+    void rootMakesNothingInAUsersDataFolder();
     void inProcessToolsWriteTheSame_data();
     void inProcessToolsWriteTheSame();
     void regsvr32Tool_data();
@@ -461,6 +462,22 @@ void MachineTest::regsvr32Tool()
         QVERIFY(out.startsWith("Registered "));
     const QByteArray hive = Read(machine + "/HKEY_LOCAL_MACHINE.reg");
     QCOMPARE(hive.contains("anything.ocx"), code == 0);
+}
+
+// sudo -E: without machine-wide rights root registers the pack for himself,
+// but the data folder is the user's. A folder root made there would be
+// root's and keep the user's own registry and record out.
+void MachineTest::rootMakesNothingInAUsersDataFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root");
+    Machine w;
+    w.NoMachineFolder();
+    QVERIFY(QDir().mkpath(w.data));
+    QCOMPARE(::chown(QFile::encodeName(w.data).constData(), kOtherUser, kOtherUser), 0);
+    const QStringList before = Snapshot(w.data);
+    w.Start();
+    QCOMPARE(Snapshot(w.data), before);
 }
 
 QTEST_GUILESS_MAIN(MachineTest)

@@ -1,8 +1,9 @@
 #pragma once
 // Test doubles of the platform effects: clocks the test moves, scripted
-// message boxes, a sound that records what it was asked to play, settings
-// in memory and resources from a map.
+// message boxes and save dialogs, a sound that records what it was asked to
+// play, settings in memory and resources from a map.
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/Platform.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
@@ -24,6 +25,7 @@ public:
     QSize screen = QSize(1280, 1024);  // device pixels
     double scale = 1.0;                // device pixels per window pixel
     QList<QRect> areas;                // empty: the one screen
+    QList<QRect> available;            // empty: the areas, no panels
     double dpi = 96.0;
     int sleptMs = 0;
     int beeps = 0;
@@ -74,6 +76,7 @@ public:
     {
         return areas.isEmpty() ? QList<QRect>{QRect(QPoint(0, 0), screenSize())} : areas;
     }
+    QList<QRect> availableAreas() const override { return available.isEmpty() ? screenAreas() : available; }
     double logicalDpiX() const override { return dpi; }
     double logicalDpiY() const override { return dpi; }
     QString settingsDir() const override { return dir; }
@@ -151,6 +154,23 @@ public:
         values.insert(section + u'/' + key, text);
     }
     void flush() override { ++flushes; }
+};
+
+// Answers the save dialog from a queue ("" cancels once it is empty) and
+// records the names it was offered.
+class ScriptedFiles final : public FileChooser {
+public:
+    QStringList answers;
+    QStringList suggested;
+    QString documents;
+    QString home;
+    QString saveFileName(QWidget*, const QString&, const QString& s, const QString&) override
+    {
+        suggested.append(s);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QString documentsFolder() const override { return documents; }
+    QString homeFolder() const override { return home; }
 };
 
 class MapResources final : public ResourceStore {

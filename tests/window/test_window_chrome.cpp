@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QTest>
 
@@ -110,6 +111,18 @@ private slots:
         // The caption strip runs down the whole left edge.
         QCOMPARE(f.pCap->geometry().topLeft(), QPoint(0, 0));
         QCOMPARE(f.pCap->height(), screen.height());
+        // Its top shows the icon from the first frame on, not only after a
+        // minimize and restore: more colours there than the strip's own.
+        const auto coloursAtTop = [&] {
+            const QImage& img = f.pCap->image();
+            const int side = std::min(f.pCap->width() - 2, 32) * f.pCap->devicePixelRatioF();
+            QSet<QRgb> colours;
+            for (int y = 0; y < side; ++y)
+                for (int x = 1; x < 1 + side; ++x)
+                    colours.insert(img.pixel(x, y));
+            return colours.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(coloursAtTop() > 8, 20000);
         // The stored position is neither read nor written.
         fx->settings.values.clear();
         w.close();

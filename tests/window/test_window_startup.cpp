@@ -267,7 +267,8 @@ private slots:
     }
 
     // The scale is chosen in device pixels: the desktop's own where the
-    // window fits, else the largest quarter step below it that fits.
+    // window fits, else the largest quarter step below it that fits, with
+    // room for a title bar on what the desktop's panels leave.
     void fitScreen_data()
     {
         QTest::addColumn<QSize>("device");
@@ -275,27 +276,34 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<bool>("tooSmall");
         QTest::addColumn<bool>("netbook");
-        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false;
-        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false;
-        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false;
-        QTest::newRow("1920x1080 at 2: 1.75") << QSize(1920, 1080) << 2.0 << 1.75 << false << false;
-        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false;
-        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false;
-        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false;
-        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false;
-        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false;
-        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false;
-        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false;
-        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true;
-        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true;
-        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false;
-        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false;
+        QTest::addColumn<QSize>("available");
+        QTest::newRow("1920x1080 unscaled") << QSize(1920, 1080) << 1.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.25") << QSize(1920, 1080) << 1.25 << 1.25 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << 1.5 << false << false << QSize();
+        QTest::newRow("1920x1080 at 2: 1.5, 1.75 leaves no room for a title bar") << QSize(1920, 1080) << 2.0 << 1.5 << false << false << QSize();
+        QTest::newRow("2560x1440 at 2") << QSize(2560, 1440) << 2.0 << 2.0 << false << false << QSize();
+        QTest::newRow("2560x1600 at 2.25") << QSize(2560, 1600) << 2.25 << 2.25 << false << false << QSize();
+        QTest::newRow("2048x1200 at 2: 615 high only at 1.75") << QSize(2048, 1200) << 2.0 << 1.75 << false << false << QSize();
+        QTest::newRow("1280x1024 at 1.8: 1.25") << QSize(1280, 1024) << 1.8 << 1.25 << false << false << QSize();
+        QTest::newRow("1366x768 at 1.25: 1") << QSize(1366, 768) << 1.25 << 1.0 << false << false << QSize();
+        QTest::newRow("desktop below 1 runs at 1") << QSize(1920, 1080) << 0.75 << 1.0 << false << false << QSize();
+        QTest::newRow("1280x615 fits") << QSize(1280, 615) << 1.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1024x614 at 1.5: netbook") << QSize(1024, 614) << 1.5 << 1.0 << false << true << QSize();
+        QTest::newRow("1024x600: netbook") << QSize(1024, 600) << 1.0 << 1.0 << false << true << QSize();
+        QTest::newRow("1023x768: too small") << QSize(1023, 768) << 1.0 << 1.0 << true << false << QSize();
+        QTest::newRow("1920x599 at 2: too small") << QSize(1920, 599) << 2.0 << 1.0 << true << false << QSize();
+        QTest::newRow("1280x800 at 2: 1, 1.25 leaves no room for a title bar") << QSize(1280, 800) << 2.0 << 1.0 << false << false << QSize();
+        QTest::newRow("1920x1080 at 1.5, a panel of 100: 1.25") << QSize(1920, 1080) << 1.5 << 1.25 << false << false << QSize(1920, 980);
+        QTest::newRow("1920x1080 at 1.5, a panel of 60") << QSize(1920, 1080) << 1.5 << 1.5 << false << false << QSize(1920, 1020);
+        QTest::newRow("2560x1440 at 2, side panel leaves 1940: 1.75") << QSize(2560, 1440) << 2.0 << 1.75 << false << false << QSize(1940, 1440);
+        QTest::newRow("1024x600, a panel: netbook all the same") << QSize(1024, 600) << 1.0 << 1.0 << false << true << QSize(1024, 560);
     }
     void fitScreen()
     {
         QFETCH(QSize, device);
         QFETCH(double, desktop);
-        const ScreenFit fit = FitScreen(device, desktop);
+        QFETCH(QSize, available);
+        const ScreenFit fit = FitScreen(device, desktop, available);
         QTEST(fit.scale, "scale");
         QTEST(fit.tooSmall, "tooSmall");
         QTEST(fit.netbook, "netbook");
@@ -335,7 +343,7 @@ private slots:
         QTest::addColumn<QSize>("device");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("1920x1080 at 1.75") << QSize(1920, 1080) << 1.75 << "normal";
+        QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5 << "normal";
         QTest::newRow("1366x768 at 1") << QSize(1366, 768) << 1.0 << "normal";
         QTest::newRow("1024x600 at 1") << QSize(1024, 600) << 1.0 << "netbook";
         QTest::newRow("1023x768 at 1.25") << QSize(1023, 768) << 1.25
@@ -386,6 +394,71 @@ private slots:
         QFETCH(QPoint, stored);
         QFETCH(QList<QRect>, screens);
         QTEST(KeepOnScreen(stored, QSize(965, 615), screens), "placed");
+    }
+
+    // Scaled, the window lies wholly on what the desktop's panels leave,
+    // wherever its position was stored; unscaled the stored place holds.
+    void scaledWindowOnArea_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("available");  // window pixels; empty: the screen
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("placed");
+        // 1920x1080 device pixels, 1280x720 window pixels at 1.5.
+        QTest::newRow("first start at 1.5") << 1.5 << QRect() << QPoint(32, 32) << QPoint(32, 32);
+        QTest::newRow("stored at 1, read at 1.5: up") << 1.5 << QRect() << QPoint(302, 202) << QPoint(302, 104);
+        QTest::newRow("off to the right at 1.5: left") << 1.5 << QRect() << QPoint(900, 32) << QPoint(314, 32);
+        QTest::newRow("panel above") << 1.5 << QRect(0, 40, 1280, 680) << QPoint(32, 32) << QPoint(32, 40);
+        QTest::newRow("panel below") << 1.5 << QRect(0, 0, 1280, 680) << QPoint(32, 100) << QPoint(32, 64);
+        QTest::newRow("unscaled: partly off kept") << 1.0 << QRect() << QPoint(1000, 600) << QPoint(1000, 600);
+    }
+    void scaledWindowOnArea()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, stored);
+        fx->platform.screen = QSize(1920, 1080);
+        fx->platform.scale = scale;
+        if (!available.isEmpty())
+            fx->platform.available = {available};
+        fx->settings.values.insert(kApp + "Win.Left", QString::number(stored.x()));
+        fx->settings.values.insert(kApp + "Win.Top", QString::number(stored.y()));
+        MainWindow& w = fx->load();
+        QTEST(w.pos(), "placed");
+    }
+
+    // A window left where it was placed stores the position as it was read,
+    // at every scale: reading a scaled window's corner back in whole window
+    // pixels may come out a pixel off, which is no move.
+    void positionWrittenBack_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QPoint>("moved");
+        QTest::addColumn<QString>("written");
+        for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::addRow("left alone at %g", scale) << scale << "202" << QPoint() << "202";
+        QTest::newRow("a fraction at 1.75") << 1.75 << "100.4" << QPoint() << "100.4";
+        QTest::newRow("a pixel off at 1.75") << 1.75 << "202" << QPoint(1, -1) << "202";
+        QTest::newRow("moved two pixels at 1.75") << 1.75 << "202" << QPoint(2, -2) << "204,200";
+        QTest::newRow("moved a pixel at 1") << 1.0 << "202" << QPoint(1, -1) << "203,201";
+    }
+    void positionWrittenBack()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, stored);
+        QFETCH(QPoint, moved);
+        QFETCH(QString, written);
+        fx->platform.screen = QSize(3840, 2160);
+        fx->platform.scale = scale;
+        fx->settings.values.insert(kApp + "Win.Left", stored);
+        fx->settings.values.insert(kApp + "Win.Top", stored);
+        MainWindow& w = fx->load();
+        w.move(w.pos() + moved);
+        w.close();
+        const QStringList expected = written.split(u',');
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Left"), expected.first());
+        QCOMPARE(fx->settings.values.value(kApp + "Win.Top"), expected.last());
     }
 
     void progVersion_data()
