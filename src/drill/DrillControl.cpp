@@ -163,7 +163,6 @@ bool Drill::startBranch()
     info.table = !session.QuestionList.isEmpty() && !InTable1(session.QuestionList.first()) ? 1 : 0;
     info.romajiView = romaji;
     info.kind = session.kind;
-    info.weakMode = session.kind.source == QuestionSource::Weak;
     recorder_->drillStarted(info);
 
     state_ = DrillState::Asking;

@@ -42,8 +42,7 @@ struct DrillInfo {
     int script = 0;          // 0 Hiragana, 1 Katakana
     int table = 0;           // 0 "Tabelle 1", 1 "Tabelle 2"
     bool romajiView = false;
-    bool weakMode = false;   // drawn by "Schwächen üben"
-    DrillKind kind;
+    DrillKind kind;          // how it asks, where its questions came from
 };
 
 // What an answer is: a clicked cell; later a typed text or a drawn kana.

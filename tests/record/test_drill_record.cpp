@@ -98,6 +98,7 @@ private slots:
         QCOMPARE(d.spanMs, qint64(10 * 1000 + 55 + 700));
         QCOMPARE(d.rating, QStringLiteral("Wow!  Das ist sehr gut!"));
         QCOMPARE(d.weakMode, false);
+        QCOMPARE(d.kind, DrillKind{});
         const QList<Confusion> confusions = store.confusions();
         QCOMPARE(confusions.size(), 1);
         QCOMPARE(confusions.first().asked, asked[2]);
@@ -191,6 +192,7 @@ private slots:
         while (fx->drill().running())
             fx->answerRight();
         QCOMPARE(record.store().history().last().weakMode, true);
+        QCOMPARE(record.store().history().last().kind, (DrillKind{DrillMode::ShowClick, QuestionSource::Weak}));
         QCOMPARE(record.store().history().last().questions, 200);
     }
 };
