@@ -36,8 +36,8 @@ struct KanaChart;
 //     -> Rating      the last question is answered: the end of the drill
 //                    releases the button (stop branch) and rates
 //   Rating     button up, the rating is played and the result box is open.
-//     -> Idle        the box is answered No
-//     -> SettingUp   the box is answered Yes: the button is pressed again
+//     -> Idle        the box is answered: after Yes the button is pressed
+//                    again (-> SettingUp) once the last click has returned
 enum class DrillState { Idle, SettingUp, Asking, Rating };
 
 // The caption's mark of a drill kind after the version: "" for the plain
