@@ -1,5 +1,5 @@
 #pragma once
-#include "record/Record.h"
+#include "drill/AnswerRecorder.h"
 
 #include <QList>
 

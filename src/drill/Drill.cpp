@@ -1,6 +1,6 @@
 #include "Drill.h"
 
-#include "view/DrillChart.h"
+#include "drill/DrillChart.h"
 
 namespace sw {
 

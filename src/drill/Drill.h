@@ -2,7 +2,7 @@
 #include "AnswerCheck.h"
 #include "DrillSession.h"
 #include "TrainingControls.h"
-#include "record/Record.h"
+#include "drill/AnswerRecorder.h"
 
 #include <QDateTime>
 #include <QList>

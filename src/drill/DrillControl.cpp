@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/DrillChart.h"
+#include "drill/DrillChart.h"
 
 namespace sw {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "AnswerCheck.h"
-#include "record/Record.h"
+#include "drill/AnswerRecorder.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "chart/KanaChart.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/DrillChart.h"
+#include "drill/DrillChart.h"
 
 #include <algorithm>
 #include <functional>

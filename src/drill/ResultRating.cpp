@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
-#include "view/DrillChart.h"
+#include "drill/DrillChart.h"
 
 #include <QStringList>
 

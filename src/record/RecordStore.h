@@ -1,6 +1,6 @@
 #pragma once
-#include "Record.h"
 #include "RecordPlace.h"
+#include "drill/AnswerRecorder.h"
 
 #include <QHash>
 #include <QList>

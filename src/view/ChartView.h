@@ -1,7 +1,7 @@
 #pragma once
 #include "CharPanel.h"
 #include "ChartControls.h"
-#include "DrillChart.h"
+#include "drill/DrillChart.h"
 #include "chart/KanaChart.h"
 
 #include <QList>
