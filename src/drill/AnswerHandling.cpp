@@ -35,8 +35,7 @@ void Drill::uc_Click(int Index)
         const Answer a = session.answer(given, check_);
         recorder_->answered(a);
         if (a.right) {
-            // In kana the question itself was spoken.
-            if (session.cells == ChartScript::Romaji && chart_.speechOn())
+            if (!session.questionsSpoken() && chart_.speechOn())
                 sound_.PlayResSound(soundType, roma, SND_ASYNC);
             chart_.ClearBut();
             NZufall();

@@ -144,16 +144,11 @@ bool Drill::startBranch()
     t_.lErrL->setForeColor(colours::kGreen);
     t_.lErr->setForeColor(colours::kGreen);
 
-    const bool romaji = session.cells == ChartScript::Romaji;
+    // A spoken first question waits for the start sound to end.
     if (chart_.speechOn())
-        sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipe"), romaji ? SND_ASYNC : SND_SYNC);
-
-    if (romaji)
-        chart_.showHint(QStringLiteral("Klicken Sie die passende Silbe an ..."));
-    else if (session.hiragana)
-        chart_.showHint(QStringLiteral("Finden Sie das passende Hiragana ..."));
-    else
-        chart_.showHint(QStringLiteral("Finden Sie das passende Katakana ..."));
+        sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipe"),
+                            session.questionsSpoken() ? SND_SYNC : SND_ASYNC);
+    chart_.showHint(session.instruction());
 
     DrillInfo info;
     info.started = platform_.now();
@@ -161,7 +156,7 @@ bool Drill::startBranch()
     info.script = session.hiragana ? 0 : 1;
     // The pool is the shown table's.
     info.table = !session.QuestionList.isEmpty() && !InTable1(session.QuestionList.first()) ? 1 : 0;
-    info.romajiView = romaji;
+    info.romajiView = session.cells == ChartScript::Romaji;
     info.kind = session.kind;
     recorder_->drillStarted(info);
 

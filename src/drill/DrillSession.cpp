@@ -33,9 +33,17 @@ Prompt DrillSession::prompt(const KanaChart& kana) const
 {
     // The cells show romaji: the kana is asked, silently. The cells show
     // kana: the romaji is asked and spoken.
-    if (cells == ChartScript::Romaji)
+    if (!questionsSpoken())
         return {hiragana ? kana.hira(CurEntry) : kana.kata(CurEntry), {}, {}};
     return {kana.roma(CurEntry), QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana.roma(CurEntry)};
+}
+
+QString DrillSession::instruction() const
+{
+    if (!questionsSpoken())
+        return QStringLiteral("Klicken Sie die passende Silbe an ...");
+    return hiragana ? QStringLiteral("Finden Sie das passende Hiragana ...")
+                    : QStringLiteral("Finden Sie das passende Katakana ...");
 }
 
 Answer DrillSession::answer(Answer a, const AnswerCheck& check)

@@ -56,6 +56,10 @@ public:
 
     // What question CurEntry shows in the character panel.
     Prompt prompt(const KanaChart& kana) const;
+    // True if the questions are spoken; else the right answers are.
+    bool questionsSpoken() const { return cells != ChartScript::Romaji; }
+    // The instruction above the character panel at the start.
+    QString instruction() const;
 
     // Judges an answer to the current question and keeps it: the question
     // and the entry asked are filled in. A wrong one counts the question's

@@ -103,7 +103,7 @@ void Drill::EndOfDrill()
     const QDateTime EndTime = platform_.now();
     const qint64 endMs = platform_.monotonicMs();
     // Lets the pronunciation of the last answer be heard.
-    if (session.cells == ChartScript::Romaji)
+    if (!session.questionsSpoken())
         sound_.Wait(0.5f);
     chart_.SetChar(QString());
     t_.ckStart->setValue(0);  // the stop branch

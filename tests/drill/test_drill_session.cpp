@@ -130,6 +130,7 @@ private slots:
 
     // What a question shows: with romaji in the cells its kana, silently;
     // with kana in the cells its romaji, spoken from its table's recordings.
+    // The instruction at the start says which.
     void prompt_data()
     {
         QTest::addColumn<ChartScript>("cells");
@@ -137,12 +138,17 @@ private slots:
         QTest::addColumn<int>("asked");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("instruction");
         const int ka = entry("ka"), wa2 = entry("(wa)", 2);
-        QTest::newRow("romaji cells, hiragana") << ChartScript::Romaji << true << ka << kana().hira(ka - 1) << "";
-        QTest::newRow("romaji cells, katakana") << ChartScript::Romaji << false << ka << kana().kata(ka - 1) << "";
-        QTest::newRow("hiragana cells") << ChartScript::Hiragana << true << ka << "ka" << "WAV-TAB1/ka";
+        const QString syllable = QStringLiteral("Klicken Sie die passende Silbe an ...");
+        QTest::newRow("romaji cells, hiragana")
+            << ChartScript::Romaji << true << ka << kana().hira(ka - 1) << "" << syllable;
+        QTest::newRow("romaji cells, katakana")
+            << ChartScript::Romaji << false << ka << kana().kata(ka - 1) << "" << syllable;
+        QTest::newRow("hiragana cells") << ChartScript::Hiragana << true << ka << "ka" << "WAV-TAB1/ka"
+                                        << "Finden Sie das passende Hiragana ...";
         QTest::newRow("katakana cells, Tabelle 2") << ChartScript::Katakana << false << wa2 << "(wa)"
-                                                   << "WAV-TAB2/(wa)";
+                                                   << "WAV-TAB2/(wa)" << "Finden Sie das passende Katakana ...";
     }
     void prompt()
     {
@@ -151,6 +157,7 @@ private slots:
         QFETCH(int, asked);
         QFETCH(QString, text);
         QFETCH(QString, sound);
+        QFETCH(QString, instruction);
         QVERIFY(asked > 0 && !text.isEmpty());
         DrillSession s;
         s.begin({asked}, {}, cells, hiragana);
@@ -158,6 +165,8 @@ private slots:
         const Prompt p = s.prompt(kana());
         QCOMPARE(p.text, text);
         QCOMPARE(p.soundType.isEmpty() ? QString() : p.soundType + u'/' + p.soundName, sound);
+        QCOMPARE(s.questionsSpoken(), !sound.isEmpty());
+        QCOMPARE(s.instruction(), instruction);
     }
 
     // One checker for every kind of answer. A clicked cell must be the
