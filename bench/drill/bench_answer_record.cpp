@@ -37,14 +37,14 @@ void recordedClick(benchmark::State& state)
     std::vector<double> us;
     us.reserve(1 << 16);
     for (auto _ : state) {
-        if (fx.drill().RestCount <= 1) {
+        if (fx.drill().session.RestCount <= 1) {
             state.PauseTiming();
             start->setValue(0);
             start->setValue(1);
             fx.sound.calls.clear();
             state.ResumeTiming();
         }
-        UniButton* cell = fx.c().uc[fx.drill().CurEntry + 1];
+        UniButton* cell = fx.c().uc[fx.drill().session.CurEntry + 1];
         const auto t0 = std::chrono::steady_clock::now();
         QTest::mouseClick(cell, Qt::LeftButton);
         const auto t1 = std::chrono::steady_clock::now();

@@ -53,7 +53,7 @@ struct RunningDrill {
         fx.sound.calls.clear();
     }
     Drill& drill() { return fx.drill(); }
-    UniButton* rightCell() { return fx.c().uc[drill().CurEntry + 1]; }
+    UniButton* rightCell() { return fx.c().uc[drill().session.CurEntry + 1]; }
 };
 
 // From the right answer to the next question shown: sound, ClearBut, NZufall.
@@ -62,7 +62,7 @@ void answerBench(benchmark::State& state)
 {
     RunningDrill d;
     for (auto _ : state) {
-        if (d.drill().RestCount <= 1) {
+        if (d.drill().session.RestCount <= 1) {
             state.PauseTiming();
             d.restart();
             state.ResumeTiming();
@@ -70,7 +70,7 @@ void answerBench(benchmark::State& state)
         if constexpr (ThroughMouse)
             QTest::mouseClick(d.rightCell(), Qt::LeftButton);
         else
-            d.drill().uc_Click(d.drill().CurEntry + 1);
+            d.drill().uc_Click(d.drill().session.CurEntry + 1);
     }
 }
 

@@ -42,6 +42,7 @@ public:
     qint64 monotonicMs() const override { return real.monotonicMs(); }
     void sleepMs(int ms) override { real.sleepMs(ms); }
     void processEvents() override { real.processEvents(); }
+    void post(QObject* context, std::function<void()> f) override { real.post(context, std::move(f)); }
     void beep() override {}
     QSize screenSize() const override { return {1280, 1024}; }
     double logicalDpiX() const override { return 96; }
@@ -101,13 +102,16 @@ int main(int argc, char** argv)
     QElapsedTimer total;
     total.start();
     while (drill.running()) {
-        sw::UniButton* cell = form.chart.uc[drill.CurEntry + 1];
+        sw::UniButton* cell = form.chart.uc[drill.session.CurEntry + 1];
         const int before = finished;
         ++answered;
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(cell, Qt::LeftButton);
         const qint64 ns = t.nsecsElapsed();
+        // Yes in the result box starts the next drill from the event loop.
+        if (!drill.running())
+            QCoreApplication::processEvents();
         if (finished == before)  // drill endings include the result and its pauses
             clickUs << ns / 1000.0;
     }

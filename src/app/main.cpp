@@ -104,6 +104,11 @@ int main(int argc, char** argv)
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtText);
 
+    // The drill the program is started for: how it asks and where its
+    // questions come from.
+    const sw::DrillKind kind{sw::DrillMode::ShowClick,
+                             schwaechen ? sw::QuestionSource::Weak : sw::QuestionSource::Shuffle};
+
     sw::QtDialogs dialogs;
     // The record window needs neither the window's checks nor its sound.
     if (lernstand) {
@@ -121,13 +126,11 @@ int main(int argc, char** argv)
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
         fontConfig.wait();
-        sw::StartupFlags windowFlags = flags;
-        windowFlags.WeakMode = schwaechen;
-        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings,
-                              windowFlags);
+        sw::MainWindow window({platform, dialogs, sound, sw::EmbeddedResources::instance(), random}, settings, flags,
+                              kind);
         dialogs.setOwner(&window);
         window.setRecorder(record);
-        if (schwaechen)
+        if (kind.source == sw::QuestionSource::Weak)
             window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
                 return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });
             });

@@ -88,4 +88,33 @@ KanaChart LoadData(const ResourceStore& store)
     return ParseChart(ResourceText(store, QStringLiteral("DATA"), QStringLiteral("Kana-Table")));
 }
 
+QList<QStringList> Homophones()
+{
+    // Alike in today's Japanese, or said by the voice only as another (it
+    // has no y before i, no w before u, no h before u, no ry before i).
+    return {
+        {"WAV-TAB1/O", "WAV-TAB1/(W)O"},
+        {"WAV-TAB1/I", "WAV-TAB1/(W)I", "WAV-TAB2/YI"},
+        {"WAV-TAB1/E", "WAV-TAB1/(W)E"},
+        {"WAV-TAB1/U", "WAV-TAB2/(WU)"},
+        {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU", "WAV-TAB2/ZWU"},
+        {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"},
+        {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
+        {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"},
+        {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
+        {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
+        {"WAV-TAB1/SU", "WAV-TAB2/SWU"},
+        {"WAV-TAB1/KU", "WAV-TAB2/KWU"},
+        {"WAV-TAB1/GU", "WAV-TAB2/GWU"},
+        {"WAV-TAB1/MU", "WAV-TAB2/MWU"},
+        {"WAV-TAB1/(H)FU", "WAV-TAB2/HU"},
+        {"WAV-TAB1/RI", "WAV-TAB2/RYI"},
+    };
+}
+
+QString SoundName(const KanaChart& chart, int k)
+{
+    return QStringLiteral("WAV-TAB") + TableDigit(k) + u'/' + chart.roma(k - 1).toUpper();
+}
+
 } // namespace sw

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,12 @@ struct KanaChart {
 private:
     static QString at(const QStringList& a, int i) { return i >= 0 && i < a.size() ? a[i] : QString(); }
 };
+
+// Pairs of recordings ("WAV-TAB1/O") of syllables that sound the same in
+// today's Japanese (o and (w)o, zu and (d)zu ...): one may be the other's copy.
+QList<QStringList> Homophones();
+// The name of entry k's recording (1..272): "WAV-TAB1/O".
+QString SoundName(const KanaChart& chart, int k);
 
 // The resource's bytes as text, one char per byte, no decoding; "" on failure.
 std::string ResourceText(const ResourceStore& store, const QString& type, const QString& name);

@@ -9,18 +9,6 @@
 
 namespace sw {
 
-void Drill::recordAnswer(int clicked)
-{
-    Answer a;
-    a.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
-    a.question = static_cast<int>(QuestionList.size()) - RestCount + 1;
-    a.entry = CurEntry + 1;
-    a.clicked = clicked;
-    a.right = clicked == a.entry;
-    a.ms = platform_.monotonicMs() - shownMs_;
-    recorder_->answered(a);
-}
-
 void Drill::uc_Click(int Index)
 {
     // The drill being set up lets events run; its list and counters are
@@ -39,30 +27,29 @@ void Drill::uc_Click(int Index)
         else
             chart_.SetChar(roma);
     } else {
-        recordAnswer(c);
-        if (c == CurEntry + 1) {
-            if (chart_.romajiView() && chart_.speechOn())
+        Answer given;
+        given.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
+        given.kind = AnswerKind::Cell;
+        given.clicked = c;
+        given.ms = platform_.monotonicMs() - session.shownMs;
+        const Answer a = session.answer(given, check_);
+        recorder_->answered(a);
+        if (a.right) {
+            if (!session.questionsSpoken() && chart_.speechOn())
                 sound_.PlayResSound(soundType, roma, SND_ASYNC);
             chart_.ClearBut();
             NZufall();
         } else {
             if (chart_.speechOn())
                 sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("Spica"), SND_ASYNC);
-            const int question = static_cast<int>(QuestionList.size()) - RestCount;
-            if (ErrMark != question) {
-                ErrMark = question;
-                ++ErrCount;
-            }
             chart_.ClearBut();
-            chart_.markRightCell(CurEntry + 1);
+            chart_.markRightCell(session.CurEntry + 1);
             t_.lErrL->setForeColor(colours::kRed);
             t_.lErr->setForeColor(colours::kRed);
-            t_.lErr->setCaption(QString::number(ErrCount));
+            t_.lErr->setCaption(QString::number(session.ErrCount));
         }
     }
 
-    // After NZufall: a drill started again from the result box loses its
-    // instruction at once.
     chart_.hideHint();
 }
 

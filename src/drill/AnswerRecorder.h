@@ -15,6 +15,19 @@ constexpr ChartScript CellScript(int script, bool romajiView)
     return romajiView ? ChartScript::Romaji : (script == 1 ? ChartScript::Katakana : ChartScript::Hiragana);
 }
 
+// How a drill asks: today the syllable is shown and the learner clicks its
+// cell; hearing only, typing and writing are to come.
+enum class DrillMode { ShowClick };
+// Where a drill's questions come from: the shuffled pool, or the pool
+// weighted by the record ("Schwächen üben").
+enum class QuestionSource { Shuffle, Weak };
+// The kind of drill the program was started for, fixed for its run.
+struct DrillKind {
+    DrillMode mode = DrillMode::ShowClick;
+    QuestionSource source = QuestionSource::Shuffle;
+    friend bool operator==(const DrillKind&, const DrillKind&) = default;
+};
+
 // The drills a query of the record reads. A drill belongs to the script whose
 // kana it asked, in the Romaji view too (the panel showed that script's kana
 // then); the view is a second choice beside it.
@@ -29,16 +42,21 @@ struct DrillInfo {
     int script = 0;          // 0 Hiragana, 1 Katakana
     int table = 0;           // 0 "Tabelle 1", 1 "Tabelle 2"
     bool romajiView = false;
-    bool weakMode = false;   // drawn by "Schwächen üben"
+    DrillKind kind;          // how it asks, where its questions came from
 };
 
-// One click on a chart cell during a drill. A question may get several
-// wrong clicks before the right one; each is one answer.
+// What an answer is: a clicked cell; later a typed text or a drawn kana.
+enum class AnswerKind { Cell, Text, Drawing };
+
+// One answer during a drill. A question may get several wrong answers
+// before the right one; each is one answer.
 struct Answer {
     QDateTime at;
     int question = 0;  // position in the drill, 1..N
     int entry = 0;     // chart entry asked, 1..272
-    int clicked = 0;   // chart entry clicked, 1..272
+    AnswerKind kind = AnswerKind::Cell;
+    int clicked = 0;   // chart entry clicked, 1..272; 0 for the other kinds
+    QString text;      // the typed romaji or the drawn kana
     bool right = false;
     qint64 ms = 0;     // from the question shown to this click
 };

@@ -5,10 +5,15 @@
 namespace sw {
 
 Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialogs& dialogs, Platform& platform,
-             Random& random)
-    : t_(training), chart_(chart), kana_(chart.kana()), sound_(sound), dialogs_(dialogs), platform_(platform),
-      random_(random)
+             Random& random, DrillKind kind)
+    : t_(training), chart_(chart), kana_(chart.kana()), check_(kana_), sound_(sound), dialogs_(dialogs),
+      platform_(platform), random_(random), kind_(kind)
 {
+}
+
+QString KindCaption(const DrillKind& kind)
+{
+    return kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
 }
 
 void Drill::connectControls()

@@ -1,4 +1,6 @@
 #pragma once
+#include "AnswerCheck.h"
+#include "DrillSession.h"
 #include "TrainingControls.h"
 #include "drill/AnswerRecorder.h"
 
@@ -34,26 +36,33 @@ struct KanaChart;
 //     -> Rating      the last question is answered: the end of the drill
 //                    releases the button (stop branch) and rates
 //   Rating     button up, the rating is played and the result box is open.
-//     -> Idle        the box is answered No
-//     -> SettingUp   the box is answered Yes: the button is pressed again
+//     -> Idle        the box is answered: after Yes the button is pressed
+//                    again (-> SettingUp) once the last click has returned
 enum class DrillState { Idle, SettingUp, Asking, Rating };
+
+// The caption's mark of a drill kind after the version: "" for the plain
+// drill.
+QString KindCaption(const DrillKind& kind);
 
 // Drills: start and stop, question drawing, answers, rating and the clock.
 // The handlers are split by step into DrillControl.cpp, QuestionDrawing.cpp,
 // AnswerHandling.cpp, ResultRating.cpp and DrillClock.cpp. The drill works
-// on its own controls and on the chart only through DrillChart.
+// on its own controls and on the chart only through DrillChart; what a
+// running drill is lives in its session.
 class Drill : public QObject {
     Q_OBJECT
 public:
     Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialogs& dialogs, Platform& platform,
-          Random& random);
+          Random& random, DrillKind kind = {});
+
+    const DrillKind& kind() const { return kind_; }
 
     // The learning record: told of every start, answer and end. The
     // recorder must outlive the drill; by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { recorder_ = &recorder; }
-    // "Schwächen üben": the question list comes from here (pool, N, the
-    // drills like this one: its script and view) instead of the shuffle.
-    // Empty: the plain drill.
+    // The weighting of "Schwächen üben", for a drill of that source: the
+    // question list comes from here (pool, N, the drills like this one: its
+    // script and view).
     using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, const DrillFilter& drills)>;
     void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
 
@@ -68,7 +77,8 @@ public:
     void tMax_GotFocus();
     void tMax_Change();
     void tMax_Validate();
-    // The number of questions: the leading digits of tMax, "" counting 0.
+    // The number of questions asked for: the leading digits of tMax, ""
+    // counting 0. Read once at the start; the drill then counts its list.
     int N() const;
 
     // Question drawing.
@@ -88,14 +98,7 @@ public:
     // asking.
     bool running() const;
 
-    QList<int> QuestionList;
-    int CurEntry = 0;      // array index of the entry asked now
-    int RestCount = 0;     // questions left, the current one included
-    int ErrCount = 0;
-    int ErrMark = -1;      // position in QuestionList whose error is counted; -1 none
-    // The date and time of the start, for the record; the drill's durations
-    // run from startMs_ on the monotonic clock, taken at the same moment.
-    QDateTime StartTime;
+    DrillSession session;
     // Loaded from and saved to "Info.Select" by the window.
     bool SelectHintShown = false;
     bool RomajiHintSkip = false;
@@ -104,12 +107,13 @@ private:
     bool startBranch();  // false: cancelled, the epilogue is skipped
     void stopBranch();
     void lockSettings(bool locked);
-    void buildQuestions();
-    void recordAnswer(int clicked);
+    QList<int> buildQuestions(int n, bool hiragana, ChartScript cells);
+    void startAgain();
 
     TrainingControls& t_;
     DrillChart& chart_;
     const KanaChart& kana_;
+    const AnswerCheck check_;
     Sound& sound_;
     Dialogs& dialogs_;
     Platform& platform_;
@@ -119,9 +123,8 @@ private:
 
     NullRecorder noRecord_;
     AnswerRecorder* recorder_ = &noRecord_;
+    const DrillKind kind_;
     WeakQuestions weak_;
-    qint64 startMs_ = 0;  // the monotonic clock at StartTime
-    qint64 shownMs_ = 0;  // the monotonic clock when the current question was shown
 };
 
 } // namespace sw

@@ -11,7 +11,7 @@ void Drill::Timer1_Timer()
     QString caption = QStringLiteral(" Lernen");
     if (running()) {
         // Until the first question is shown the drill has no start time.
-        const qint64 ms = state_ == DrillState::SettingUp ? 0 : platform_.monotonicMs() - startMs_;
+        const qint64 ms = state_ == DrillState::SettingUp ? 0 : platform_.monotonicMs() - session.startMs;
         caption = QStringLiteral(" Lernen gestartet.  Ihre Zeit: ") + FormatSpan(ms);
     }
     if (t_.lLernen->Caption() != caption)

@@ -89,8 +89,11 @@ bool Drill::startBranch()
     // A count restored from the settings is used as it is, but none at all
     // cannot make a drill, and one above 1000 (a stored 10^9) would build a
     // list that large: both get the field's own correction.
-    if (N() == 0 || N() > 1000)
+    int n = N();
+    if (n == 0 || n > 1000) {
         tMax_Validate();
+        n = N();
+    }
     state_ = DrillState::SettingUp;
 
     ck->setCaption(QStringLiteral("&Stop"));
@@ -126,42 +129,41 @@ bool Drill::startBranch()
     t_.lLernen->setBackColor(colours::kGreen);
     t_.lLernen->setForeColor(colours::kRunningFore);
 
-    buildQuestions();
+    // The chart is locked from here on: what its cells show and the script
+    // asked hold for the whole drill.
+    const bool hiragana = chart_.hiraganaSelected();
+    const ChartScript cells = CellScript(hiragana ? 0 : 1, chart_.romajiView());
+    const QList<int> questions = buildQuestions(n, hiragana, cells);
     chart_.showHint();
     platform_.processEvents();
 
-    ErrCount = 0;
-    ErrMark = -1;
+    // The counters start anew, and the rest counts the list, whatever the
+    // source gave.
+    session.begin(questions, kind_, cells, hiragana);
     t_.lErr->setCaption(QStringLiteral("0"));
     t_.lErrL->setForeColor(colours::kGreen);
     t_.lErr->setForeColor(colours::kGreen);
-    RestCount = N() + 1;
 
+    // A spoken first question waits for the start sound to end.
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipe"),
-                            chart_.romajiView() ? SND_ASYNC : SND_SYNC);
-
-    if (chart_.romajiView())
-        chart_.showHint(QStringLiteral("Klicken Sie die passende Silbe an ..."));
-    else if (chart_.hiraganaSelected())
-        chart_.showHint(QStringLiteral("Finden Sie das passende Hiragana ..."));
-    else
-        chart_.showHint(QStringLiteral("Finden Sie das passende Katakana ..."));
+                            session.questionsSpoken() ? SND_SYNC : SND_ASYNC);
+    chart_.showHint(session.instruction());
 
     DrillInfo info;
     info.started = platform_.now();
-    info.questions = static_cast<int>(QuestionList.size());
-    info.script = chart_.hiraganaSelected() ? 0 : 1;
+    info.questions = session.questions();
+    info.script = session.hiragana ? 0 : 1;
     // The pool is the shown table's.
-    info.table = !QuestionList.isEmpty() && !InTable1(QuestionList.first()) ? 1 : 0;
-    info.romajiView = chart_.romajiView();
-    info.weakMode = static_cast<bool>(weak_);
+    info.table = !session.QuestionList.isEmpty() && !InTable1(session.QuestionList.first()) ? 1 : 0;
+    info.romajiView = session.cells == ChartScript::Romaji;
+    info.kind = session.kind;
     recorder_->drillStarted(info);
 
     state_ = DrillState::Asking;
     NZufall();
-    StartTime = platform_.now();
-    startMs_ = platform_.monotonicMs();
+    session.StartTime = platform_.now();
+    session.startMs = platform_.monotonicMs();
     return true;
 }
 

@@ -48,44 +48,38 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
     return b;
 }
 
-void Drill::buildQuestions()
+QList<int> Drill::buildQuestions(int n, bool hiragana, ChartScript cells)
 {
-    if (weak_) {
-        QuestionList = weak_(chart_.pool(), N(), DrillFilter{chart_.hiraganaSelected() ? 0 : 1, chart_.romajiView()});
-        return;
-    }
-    const QuestionListBuild b = BuildQuestionList(chart_.pool(), N(), random_, [this] {
-        chart_.showHint(QStringLiteral("Mische, bitte warten ..."));
-        platform_.processEvents();
-    });
-    QuestionList = b.list;
+    if (kind_.source == QuestionSource::Weak && weak_)
+        return weak_(chart_.pool(), n, DrillFilter{hiragana ? 0 : 1, cells == ChartScript::Romaji});
+    return BuildQuestionList(chart_.pool(), n, random_, [this] {
+               chart_.showHint(QStringLiteral("Mische, bitte warten ..."));
+               platform_.processEvents();
+           })
+        .list;
 }
 
 void Drill::NZufall()
 {
-    --RestCount;
-    if (RestCount < 0) {
-        // Nothing was asked: end without a result.
-        RestCount = 0;
-        t_.lRest->setCaption(QString::number(RestCount));
+    const DrillSession::Next next = session.next();
+    t_.lRest->setCaption(QString::number(session.RestCount));
+    if (next == DrillSession::Next::Nothing) {
+        // Nothing to ask: the drill ends without a result. The button is
+        // released from within its own handling, so its stop branch is run
+        // here.
         t_.ckStart->setValue(0);
-        state_ = DrillState::Idle;
+        stopBranch();
         return;
     }
-    t_.lRest->setCaption(QString::number(RestCount));
-    if (RestCount == 0) {
+    if (next == DrillSession::Next::End) {
         EndOfDrill();
         return;
     }
-    CurEntry = QuestionList[QuestionList.size() - RestCount] - 1;
-    if (chart_.romajiView()) {
-        chart_.SetChar(chart_.hiraganaSelected() ? kana_.hira(CurEntry) : kana_.kata(CurEntry));
-    } else {
-        chart_.SetChar(kana_.roma(CurEntry));
-        if (chart_.speechOn())
-            sound_.PlayResSound(QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana_.roma(CurEntry), SND_ASYNC);
-    }
-    shownMs_ = platform_.monotonicMs();
+    const Prompt p = session.prompt(kana_);
+    chart_.SetChar(p.text);
+    if (!p.soundType.isEmpty() && chart_.speechOn())
+        sound_.PlayResSound(p.soundType, p.soundName, SND_ASYNC);
+    session.shownMs = platform_.monotonicMs();
 }
 
 } // namespace sw

@@ -103,13 +103,14 @@ void Drill::EndOfDrill()
     const QDateTime EndTime = platform_.now();
     const qint64 endMs = platform_.monotonicMs();
     // Lets the pronunciation of the last answer be heard.
-    if (chart_.romajiView())
+    if (!session.questionsSpoken())
         sound_.Wait(0.5f);
     chart_.SetChar(QString());
     t_.ckStart->setValue(0);  // the stop branch
     state_ = DrillState::Rating;
 
-    const int n = static_cast<int>(QuestionList.size());
+    const int n = session.questions();
+    const int ErrCount = session.ErrCount;
     const double P = PercentCorrect(n, ErrCount);
     if (ErrCount == 0) {
         t_.lErrL->setForeColor(colours::kGreen);
@@ -123,7 +124,7 @@ void Drill::EndOfDrill()
 
     // Durations from the monotonic clock: the date set forward or back
     // during the drill changes only the dates of the record.
-    const qint64 spanMs = endMs - startMs_;
+    const qint64 spanMs = endMs - session.startMs;
     DrillOutcome outcome;
     outcome.ended = EndTime;
     outcome.errors = ErrCount;
@@ -132,14 +133,25 @@ void Drill::EndOfDrill()
     outcome.rating = rating.text;
     recorder_->drillEnded(outcome);
     // The interface is German: its figures too, whatever the system's locale.
-    const QString text = ResultText(rating.text, ErrCount, P, platform_.monotonicMs() - startMs_, spanMs / 1000, n,
-                                    QLocale(QLocale::German));
+    const QString text = ResultText(rating.text, ErrCount, P, platform_.monotonicMs() - session.startMs,
+                                    spanMs / 1000, n, QLocale(QLocale::German));
     const bool again =
         dialogs_.MsgBox(text, QStringLiteral(" ERGEBNIS:"), MsgIcon::None, MsgButtons::YesNo, MsgResult::Yes) ==
         MsgResult::Yes;
     state_ = DrillState::Idle;
     if (again)
+        startAgain();
+}
+
+void Drill::startAgain()
+{
+    // The next drill starts once the click that ended this one has
+    // returned, not inside it; its instruction goes at once, as the end
+    // of that click would have hidden it.
+    platform_.post(this, [this] {
         t_.ckStart->setValue(1);  // the start branch
+        chart_.hideHint();
+    });
 }
 
 } // namespace sw

@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace sw {
 
 // Everything the program asks of the operating system besides sound, dialogs
@@ -26,6 +30,9 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Lets pending window events run once.
     virtual void processEvents() = 0;
+    // Runs f from the event loop once the event being handled has returned;
+    // not at all if context is destroyed first.
+    virtual void post(QObject* context, std::function<void()> f) = 0;
     virtual void beep() = 0;
     // Size of the primary screen in the window's pixels and its logical dots
     // per inch.

@@ -70,6 +70,11 @@ void QtPlatform::processEvents()
     QCoreApplication::processEvents();
 }
 
+void QtPlatform::post(QObject* context, std::function<void()> f)
+{
+    QMetaObject::invokeMethod(context, std::move(f), Qt::QueuedConnection);
+}
+
 void QtPlatform::beep()
 {
     QApplication::beep();

@@ -15,6 +15,7 @@ public:
     qint64 monotonicMs() const override;
     void sleepMs(int ms) override;
     void processEvents() override;
+    void post(QObject* context, std::function<void()> f) override;
     void beep() override;
     QSize screenSize() const override;
     double screenScale() const override;

@@ -181,7 +181,7 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
     QList<DrillRecord> out;
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.kana, d.tab, d.romaji, d.weak,"
-                              " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
+                              " d.errors, d.percent, d.span_ms, d.rating, d.mode, d.source FROM drills d"
                               " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
                    .arg(DrillFilterSql(drills)));
     if (!found)
@@ -201,6 +201,7 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
         r.percent = q.value(9).toDouble();
         r.spanMs = q.value(10).toLongLong();
         r.rating = q.value(11).toString();
+        r.kind = {ModeOfCode(q.value(12).toString()), SourceOfCode(q.value(13).toString())};
         out.append(r);
     }
     return out;
@@ -211,7 +212,7 @@ QList<AnswerRecord> RecordStore::answers() const
     QList<AnswerRecord> out;
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
-                              " d.kana, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
+                              " d.kana, d.tab, d.romaji, a.kind, a.content FROM answers a JOIN drills d ON d.id = a.drill"
                               " ORDER BY a.id"));
     if (!found)
         return out;
@@ -228,6 +229,9 @@ QList<AnswerRecord> RecordStore::answers() const
         r.script = q.value(7).toInt();
         r.table = q.value(8).toInt();
         r.romajiView = q.value(9).toInt() != 0;
+        r.answer.kind = AnswerKindOfCode(q.value(10).toString());
+        if (r.answer.kind != AnswerKind::Cell)
+            r.answer.text = q.value(11).toString();
         out.append(r);
     }
     return out;

@@ -66,15 +66,25 @@ const char* const kMigrations[] = {
     // drill was recorded holds the selected script, whose kana the panel
     // showed in the Romaji view, so the rows keep their values.
     "ALTER TABLE drills RENAME COLUMN script TO kana",
+    // 4: a drill's mode and question source, an answer's kind and content
+    // (the clicked cell's entry, a typed text, a drawn kana), so that drills
+    // of other modes can be told apart. Every drill before asked in the one
+    // mode and had its source in the weak mark; every answer was a cell.
+    "ALTER TABLE drills ADD COLUMN mode TEXT NOT NULL DEFAULT 'show-click';"
+    "ALTER TABLE drills ADD COLUMN source TEXT NOT NULL DEFAULT 'shuffle';"
+    "UPDATE drills SET source = 'weak' WHERE weak <> 0;"
+    "ALTER TABLE answers ADD COLUMN kind TEXT NOT NULL DEFAULT 'cell';"
+    "ALTER TABLE answers ADD COLUMN content TEXT NOT NULL DEFAULT '';"
+    "UPDATE answers SET content = CAST(clicked AS TEXT)",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
 // Every column the program reads or writes. A file at the current version
 // without them was made by something else and would record nothing.
 const char* const kTables[] = {
-    "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak"
+    "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak, mode, source"
     " FROM drills LIMIT 0",
-    "SELECT id, drill, at, question, entry, clicked, right, ms FROM answers LIMIT 0",
+    "SELECT id, drill, at, question, entry, clicked, right, ms, kind, content FROM answers LIMIT 0",
 };
 
 // The files SQLite keeps beside the record, and the status note.
@@ -82,6 +92,52 @@ const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                  QStringLiteral(".status")};
 
 } // namespace
+
+QString ModeCode(DrillMode mode)
+{
+    switch (mode) {
+    case DrillMode::ShowClick:
+        break;
+    }
+    return QStringLiteral("show-click");
+}
+
+QString SourceCode(QuestionSource source)
+{
+    return source == QuestionSource::Weak ? QStringLiteral("weak") : QStringLiteral("shuffle");
+}
+
+QString AnswerKindCode(AnswerKind kind)
+{
+    switch (kind) {
+    case AnswerKind::Text:
+        return QStringLiteral("text");
+    case AnswerKind::Drawing:
+        return QStringLiteral("drawing");
+    case AnswerKind::Cell:
+        break;
+    }
+    return QStringLiteral("cell");
+}
+
+DrillMode ModeOfCode(const QString&)
+{
+    return DrillMode::ShowClick;
+}
+
+QuestionSource SourceOfCode(const QString& code)
+{
+    return code == QLatin1String("weak") ? QuestionSource::Weak : QuestionSource::Shuffle;
+}
+
+AnswerKind AnswerKindOfCode(const QString& code)
+{
+    if (code == QLatin1String("text"))
+        return AnswerKind::Text;
+    if (code == QLatin1String("drawing"))
+        return AnswerKind::Drawing;
+    return AnswerKind::Cell;
+}
 
 QString RecordStore::defaultPath()
 {
@@ -408,14 +464,16 @@ void RecordStore::drillStarted(const DrillInfo& info)
     if (!isOn())
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, kana, tab, romaji, weak)"
-                             " VALUES(?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO drills(started, questions, kana, tab, romaji, weak, mode, source)"
+                             " VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(info.started.toMSecsSinceEpoch());
     q.addBindValue(info.questions);
     q.addBindValue(info.script);
     q.addBindValue(info.table);
     q.addBindValue(info.romajiView ? 1 : 0);
-    q.addBindValue(info.weakMode ? 1 : 0);
+    q.addBindValue(info.kind.source == QuestionSource::Weak ? 1 : 0);
+    q.addBindValue(ModeCode(info.kind.mode));
+    q.addBindValue(SourceCode(info.kind.source));
     if (!q.exec()) {
         error_ = q.lastError().text();
         fail(RecordState::WriteFailed);
@@ -435,8 +493,8 @@ void RecordStore::answered(const Answer& a)
     // its id again, so the start is compared too).
     if (!insertAnswer_) {
         insertAnswer_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
-        if (!insertAnswer_->prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms)"
-                                                   " SELECT ?, ?, ?, ?, ?, ?, ?"
+        if (!insertAnswer_->prepare(QStringLiteral("INSERT INTO answers(drill, at, question, entry, clicked, right, ms,"
+                                                   " kind, content) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?"
                                                    " WHERE EXISTS(SELECT 1 FROM drills WHERE id = ? AND started = ?)"))) {
             error_ = insertAnswer_->lastError().text();
             insertAnswer_.reset();
@@ -452,8 +510,10 @@ void RecordStore::answered(const Answer& a)
     q.bindValue(4, a.clicked);
     q.bindValue(5, a.right ? 1 : 0);
     q.bindValue(6, a.ms);
-    q.bindValue(7, drill_);
-    q.bindValue(8, drillStartedMs_);
+    q.bindValue(7, AnswerKindCode(a.kind));
+    q.bindValue(8, a.kind == AnswerKind::Cell ? QString::number(a.clicked) : a.text);
+    q.bindValue(9, drill_);
+    q.bindValue(10, drillStartedMs_);
     if (!q.exec()) {
         error_ = q.lastError().text();
         fail(RecordState::WriteFailed);  // drops the statement: q is gone

@@ -51,12 +51,22 @@ struct DrillRecord {
     int table = 0;
     bool romajiView = false;
     bool weakMode = false;
+    DrillKind kind;
     int errors = 0;
     double percent = 0;
     qint64 spanMs = 0;
     QString rating;
     double secondsPerAnswer() const { return questions ? spanMs / 1000.0 / questions : 0.0; }
 };
+
+// The record's names of a drill's mode and source and of an answer's kind,
+// and back; a name it does not know reads as the designed drill's.
+QString ModeCode(DrillMode mode);
+QString SourceCode(QuestionSource source);
+QString AnswerKindCode(AnswerKind kind);
+DrillMode ModeOfCode(const QString& code);
+QuestionSource SourceOfCode(const QString& code);
+AnswerKind AnswerKindOfCode(const QString& code);
 
 struct AnswerRecord {
     Answer answer;
@@ -71,7 +81,7 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
     // "" when no absolute folder is known.

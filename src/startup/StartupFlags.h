@@ -8,7 +8,6 @@ struct StartupFlags {
     bool AdminRights = false;       // the pack was handled machine-wide
     bool MachinePackFound = false;  // no machine-wide right, but the pack is registered so
     bool StartAborted = false;      // the pack is not usable; its message was shown
-    bool WeakMode = false;          // "Schwächen üben" (--schwaechen): in the caption, never stored
 };
 
 } // namespace sw

@@ -19,17 +19,18 @@ FontsRegistered::FontsRegistered()
     FontMap::registerFonts();
 }
 
-MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags)
+MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags flags, DrillKind kind)
     : QWidget(nullptr),
       s_(services),
       settings_(settings),
       flags_(flags),
+      kind_(kind),
       metrics(Twips::measured(ScreenMetrics::ofDpi(services.platform.logicalDpiX(), services.platform.logicalDpiY()))),
       form(this),
       view(form.chart, chart, services.sound, [this] { return isVisible(); }),
-      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random),
+      drill(form.training, view, services.sound, services.dialogs, services.platform, services.random, kind_),
       chrome(*this, *form.fMain, *form.fShadow, *form.fLight, *form.pCap, metrics),
-      startup(*this, {form, view, chrome, drill.SelectHintShown, metrics}, s_, settings_, flags_)
+      startup(*this, {form, view, chrome, drill.SelectHintShown, metrics}, s_, settings_, flags_, kind_)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette pal = palette();

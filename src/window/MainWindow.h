@@ -34,7 +34,8 @@ struct WindowParts;
 class MainWindow final : public QWidget, private FontsRegistered {
     Q_OBJECT
 public:
-    MainWindow(Services services, SettingsStore& settings, StartupFlags flags = {});
+    // kind: the drill the program was started for.
+    MainWindow(Services services, SettingsStore& settings, StartupFlags flags = {}, DrillKind kind = {});
     ~MainWindow() override;
 
     // The start-up; false when the program must end (screen too small).
@@ -42,8 +43,8 @@ public:
     void LoadData();
     void Init();
 
-    // The learning record of the drills and the question list of
-    // "Schwächen üben"; by default nothing is recorded.
+    // The learning record of the drills and the weighting of "Schwächen
+    // üben" (for a window of that kind); by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
     void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
 
@@ -63,6 +64,7 @@ private:
     Services s_;
     SettingsStore& settings_;
     StartupFlags flags_;
+    const DrillKind kind_;
     // Measured once, before the controls are built, which are placed in twips.
     const ScreenMetrics& metrics;
 

@@ -80,8 +80,9 @@ QString shortest(double v)
 
 } // namespace
 
-WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags)
-    : w_(w), p_(parts), s_(s), settings_(settings), flags_(flags)
+WindowStartup::WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags,
+                             const DrillKind& kind)
+    : w_(w), p_(parts), s_(s), settings_(settings), flags_(flags), kind_(kind)
 {
 }
 
@@ -98,9 +99,12 @@ QString WindowStartup::Caption(const StartupFlags& flags)
     else if (flags.MachinePackFound)
         caption += QStringLiteral(" °");
     caption += QStringLiteral("  v") + ProgVersion();
-    if (flags.WeakMode)
-        caption += QStringLiteral(" – Schwächen üben");
     return caption;
+}
+
+QString WindowStartup::Caption(const StartupFlags& flags, const DrillKind& kind)
+{
+    return Caption(flags) + KindCaption(kind);
 }
 
 QString WindowStartup::ScreenMessage(double w, double h)
@@ -123,7 +127,7 @@ bool WindowStartup::Load()
 
     // 1-2: the generator is seeded by the drill itself; twips were measured
     // when the window was built.
-    w_.setWindowTitle(Caption(flags_));
+    w_.setWindowTitle(Caption(flags_, kind_));
     // 4: parked far off-screen at its run-time size until it is placed.
     w_.move(-983025 / tx, -983025 / ty);
     SetFormSize(&w_, 965, 615);

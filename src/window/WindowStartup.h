@@ -15,6 +15,7 @@ class ChartView;
 class MainWindow;
 class SettingsStore;
 class WindowChrome;
+struct DrillKind;
 struct Form;
 struct ScreenMetrics;
 struct StartupFlags;
@@ -32,13 +33,16 @@ public:
         const ScreenMetrics& metrics;
     };
 
-    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags);
+    WindowStartup(MainWindow& w, Parts parts, Services s, SettingsStore& settings, const StartupFlags& flags,
+                  const DrillKind& kind);
 
     // false: the screen is too small and the program must end.
     bool Load();
     void Unload();
 
+    // The window's caption: the start-up's marks, the version, the drill's kind.
     static QString Caption(const StartupFlags& flags);
+    static QString Caption(const StartupFlags& flags, const DrillKind& kind);
     static QString ScreenMessage(double w, double h);
 
 private:
@@ -58,6 +62,7 @@ private:
     Services s_;
     SettingsStore& settings_;
     const StartupFlags& flags_;
+    const DrillKind& kind_;
     // Where the start-up put the window's frame corner, and the stored
     // numbers that place came from unchanged (none once it had to be moved).
     QPoint placed_;

@@ -15,11 +15,13 @@ struct DrillFixture : WindowFixture {
     void reset()
     {
         window.reset();
+        kind = {};
         settings.values.clear();
         dialogs.shown.clear();
         dialogs.answers.clear();
         answerResult(MsgResult::No);
         platform.onProcessEvents = nullptr;
+        platform.posted.clear();
         platform.beeps = 0;
     }
 
@@ -41,9 +43,14 @@ struct DrillFixture : WindowFixture {
         };
     }
 
-    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    // A click, and what it left to the event loop.
+    void click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton);
+        platform.runPosted();
+    }
     void pressStart() { click(t().ckStart); }
-    int rightCell() { return drill().CurEntry + 1; }
+    int rightCell() { return drill().session.CurEntry + 1; }
     // An enabled cell of the drill's pool that is not the right one.
     int wrongCell()
     {

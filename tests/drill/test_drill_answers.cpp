@@ -24,7 +24,7 @@ class DrillAnswersTest : public QObject {
     // wrong click before the right one; the clock moves stepMs per answer.
     void play(int errors, int stepMs = 0)
     {
-        while (fx.drill().running() && fx.drill().RestCount > 0) {
+        while (fx.drill().running() && fx.drill().session.RestCount > 0) {
             if (errors > 0) {
                 fx.answerWrong();
                 --errors;
@@ -54,8 +54,8 @@ private slots:
         fx.settle(10);
         fx.load();
         fx.pressStart();
-        QCOMPARE(fx.drill().RestCount, 10);
-        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().QuestionList[0] - 1));
+        QCOMPARE(fx.drill().session.RestCount, 10);
+        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().session.QuestionList[0] - 1));
         fx.sound.calls.clear();
         play(1, 2500);
 
@@ -171,7 +171,7 @@ private slots:
         fx.sound.calls.clear();
         play(errors);
 
-        QCOMPARE(fx.drill().ErrCount, errors);
+        QCOMPARE(fx.drill().session.ErrCount, errors);
         const QList<ShownBox> result = fx.boxes(kResult);
         QCOMPARE(result.size(), 1);
         const QStringList lines = result[0].text.split(QStringLiteral("\r\n"));
@@ -196,28 +196,28 @@ private slots:
         fx.click(fx.c().uc[wrong]);
 
         QCOMPARE(fx.sound.calls, (QStringList{"play WAV-SND/Spica 1", "play WAV-SND/Spica 1"}));
-        QCOMPARE(fx.drill().ErrCount, 1);
+        QCOMPARE(fx.drill().session.ErrCount, 1);
         QCOMPARE(fx.t().lErr->Caption(), QStringLiteral("1"));
         QCOMPARE(fx.t().lErr->ForeColor(), kRed);
         QCOMPARE(fx.t().lErrL->ForeColor(), kRed);
         QCOMPARE(fx.c().uc[right]->BackColor(), kGreen);
         QCOMPARE(fx.c().uc[wrong]->BackColor(), kPlain);
-        QCOMPARE(fx.drill().RestCount, 9);
+        QCOMPARE(fx.drill().session.RestCount, 9);
 
         // The right cell: the mark goes, the pronunciation plays, the next question comes.
         fx.sound.calls.clear();
         fx.click(fx.c().uc[right]);
         QCOMPARE(fx.c().uc[right]->BackColor(), kPlain);
-        QCOMPARE(fx.drill().RestCount, 8);
+        QCOMPARE(fx.drill().session.RestCount, 8);
         QCOMPARE(fx.t().lRest->Caption(), QStringLiteral("8"));
         QCOMPARE(fx.sound.calls, QStringList{"play WAV-TAB1/" + fx.chart().roma(right - 1) + " 1"});
         // The next question's error is counted anew.
         fx.answerWrong();
-        QCOMPARE(fx.drill().ErrCount, 2);
+        QCOMPARE(fx.drill().session.ErrCount, 2);
     }
 
-    // Yes in the result box starts the next drill inside the last click,
-    // whose end then hides the new instruction.
+    // Yes in the result box starts the next drill once the last click has
+    // returned, not inside it; the new instruction is hidden at once.
     void yesStartsNextDrill()
     {
         fx.settle(10);
@@ -231,23 +231,26 @@ private slots:
         fx.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(fx.window.get()));
         fx.pressStart();
-        const QList<int> first = fx.drill().QuestionList;
+        const QList<int> first = fx.drill().session.QuestionList;
         for (int q = 0; q < 9; ++q)
             fx.answerRight();
         fx.sound.calls.clear();
-        fx.answerRight();
-
+        QTest::mouseClick(fx.c().uc[fx.rightCell()], Qt::LeftButton);
         QCOMPARE(results, 1);
         CheckBox* ck = fx.t().ckStart;
+        QCOMPARE(ck->Value(), 0);
+        QCOMPARE(fx.platform.posted.size(), 1);
+        fx.platform.runPosted();
+
         QCOMPARE(ck->Value(), 1);
         QCOMPARE(ck->Caption(), QStringLiteral("&Stop"));
         QVERIFY(ck->hasFocus());
         QVERIFY(!fx.c().lHinweis->Visible());
-        QCOMPARE(fx.drill().RestCount, 10);
+        QCOMPARE(fx.drill().session.RestCount, 10);
         QCOMPARE(fx.t().lRest->Caption(), QStringLiteral("10"));
-        QCOMPARE(fx.drill().ErrCount, 0);
-        QVERIFY(fx.drill().QuestionList != first);
-        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().QuestionList[0] - 1));
+        QCOMPARE(fx.drill().session.ErrCount, 0);
+        QVERIFY(fx.drill().session.QuestionList != first);
+        QCOMPARE(fx.c().ulChr->Caption(), fx.chart().hira(fx.drill().session.QuestionList[0] - 1));
         QVERIFY(!fx.c().uoSys[0]->Enabled());
         QCOMPARE(fx.sound.played().mid(fx.sound.played().indexOf("WAV-SND/Air")),
                  (QStringList{"WAV-SND/Air", "WAV-SND/PlasticPipe"}));
@@ -277,15 +280,15 @@ private slots:
         QCOMPARE(fx.c().lHinweis->Caption(), QStringLiteral("Finden Sie das passende Katakana ..."));
         const KanaChart& chart = fx.chart();
         const QString type = table2 ? QStringLiteral("WAV-TAB2") : QStringLiteral("WAV-TAB1");
-        const QString first = chart.roma(fx.drill().CurEntry);
+        const QString first = chart.roma(fx.drill().session.CurEntry);
         QVERIFY(table2 ? fx.rightCell() > 128 : fx.rightCell() <= 128);
         QCOMPARE(fx.c().ulChr->Caption(), first);
         QCOMPARE(fx.sound.calls, (QStringList{"play WAV-SND/PlasticPipe 0", "play " + type + "/" + first + " 1"}));
 
         fx.sound.calls.clear();
         fx.answerRight();
-        QCOMPARE(fx.sound.calls, QStringList{"play " + type + "/" + chart.roma(fx.drill().CurEntry) + " 1"});
-        QCOMPARE(fx.c().ulChr->Caption(), chart.roma(fx.drill().CurEntry));
+        QCOMPARE(fx.sound.calls, QStringList{"play " + type + "/" + chart.roma(fx.drill().session.CurEntry) + " 1"});
+        QCOMPARE(fx.c().ulChr->Caption(), chart.roma(fx.drill().session.CurEntry));
     }
 
     // Without speech nothing plays but the stop at the end; counting is the same.
@@ -297,7 +300,7 @@ private slots:
         fx.pressStart();
         play(2);
         QCOMPARE(fx.sound.calls, (QStringList{"wait 0.5", "stop"}));
-        QCOMPARE(fx.drill().ErrCount, 2);
+        QCOMPARE(fx.drill().session.ErrCount, 2);
         QVERIFY(fx.boxes(kResult).value(0).text.contains("2 Fehler  und damit  80,0%"));
     }
 

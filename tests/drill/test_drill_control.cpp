@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(fx.t().lLernen->ForeColor(), QColor(223, 255, 223));
         QCOMPARE(fx.t().lErrL->ForeColor(), QColor(0, 127, 0));
         QCOMPARE(fx.t().lRest->Caption(), QStringLiteral("10"));
-        QCOMPARE(fx.drill().QuestionList.size(), 10);
+        QCOMPARE(fx.drill().session.QuestionList.size(), 10);
 
         fx.answerRight();
         const int marked = fx.rightCell();
@@ -259,7 +259,7 @@ private slots:
         fx.pressStart();
         for (int q = 0; q < 9; ++q)
             fx.answerRight();
-        QCOMPARE(fx.drill().RestCount, 1);
+        QCOMPARE(fx.drill().session.RestCount, 1);
         fx.pressStart();  // stop at the last question
         const int oldRight = fx.rightCell();
         int runs = 0;
@@ -275,8 +275,8 @@ private slots:
         QCOMPARE(runs, 2);
         QVERIFY(fx.boxes(QStringLiteral(" ERGEBNIS:")).isEmpty());
         QCOMPARE(fx.t().ckStart->Value(), 1);
-        QCOMPARE(fx.drill().RestCount, 10);
-        QCOMPARE(fx.drill().ErrCount, 0);
+        QCOMPARE(fx.drill().session.RestCount, 10);
+        QCOMPARE(fx.drill().session.ErrCount, 0);
         QVERIFY(!fx.sound.played().contains("WAV-SND/Spica"));
         QVERIFY(fx.c().lHinweis->Visible());
     }

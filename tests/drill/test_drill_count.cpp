@@ -59,7 +59,7 @@ private slots:
         fx.pressStart();
         QCOMPARE(fx.t().ckStart->Value(), 1);
         QCOMPARE(tMax->Text(), QString::number(questions));
-        QCOMPARE(fx.drill().QuestionList.size(), questions);
+        QCOMPARE(fx.drill().session.QuestionList.size(), questions);
         QCOMPARE(fx.t().lRest->Caption(), QString::number(questions));
     }
 
@@ -152,11 +152,41 @@ private slots:
         fx.pressStart();
         QCOMPARE(fx.t().ckStart->Value(), 1);
         QCOMPARE(fx.drill().N(), questions);
-        QCOMPARE(fx.drill().QuestionList.size(), questions);
-        QCOMPARE(fx.drill().RestCount, questions);
+        QCOMPARE(fx.drill().session.QuestionList.size(), questions);
+        QCOMPARE(fx.drill().session.RestCount, questions);
         for (int q = 0; q < questions; ++q)
             fx.answerRight();
         QCOMPARE(fx.boxes(QStringLiteral(" ERGEBNIS:")).size(), 1);
+    }
+
+    // A source may give fewer questions than the count asks for (only the
+    // few that are due): the drill asks those, shows their number as the
+    // rest and rates by it.
+    void sourceGivesFewerThanTheCount()
+    {
+        fx.settle(10);
+        fx.kind.source = QuestionSource::Weak;
+        fx.create();
+        int askedFor = 0;
+        fx.window->setWeakQuestions([&](const QList<int>& pool, int n, const DrillFilter&) {
+            askedFor = n;
+            return pool.mid(0, 3);
+        });
+        fx.load();
+        fx.pressStart();
+        QCOMPARE(askedFor, 10);
+        QCOMPARE(fx.drill().session.QuestionList, fx.view().SelList.mid(0, 3));
+        QStringList rests{fx.t().lRest->Caption()};
+        fx.answerWrong();
+        for (int q = 0; q < 3; ++q) {
+            fx.answerRight();
+            rests << fx.t().lRest->Caption();
+        }
+        QCOMPARE(rests, (QStringList{"3", "2", "1", "0"}));
+        QCOMPARE(fx.t().ckStart->Value(), 0);
+        const QList<ShownBox> result = fx.boxes(QStringLiteral(" ERGEBNIS:"));
+        QCOMPARE(result.size(), 1);
+        QVERIFY2(result[0].text.contains(QStringLiteral(" 1 Fehler  und damit  66")), qPrintable(result[0].text));
     }
 };
 

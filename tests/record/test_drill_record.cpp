@@ -57,7 +57,7 @@ private slots:
         loadWith(store);
         fx->pressStart();
         QVERIFY(fx->drill().running());
-        const QList<int> asked = fx->drill().QuestionList;
+        const QList<int> asked = fx->drill().session.QuestionList;
         int wrongCell = 0;
         for (int q = 1; fx->drill().running(); ++q) {
             if (q == 3) {
@@ -98,6 +98,7 @@ private slots:
         QCOMPARE(d.spanMs, qint64(10 * 1000 + 55 + 700));
         QCOMPARE(d.rating, QStringLiteral("Wow!  Das ist sehr gut!"));
         QCOMPARE(d.weakMode, false);
+        QCOMPARE(d.kind, DrillKind{});
         const QList<Confusion> confusions = store.confusions();
         QCOMPARE(confusions.size(), 1);
         QCOMPARE(confusions.first().asked, asked[2]);
@@ -163,7 +164,7 @@ private slots:
         std::mt19937 gen(15);
         std::uniform_real_distribution<double> uniform(0.0, 1.0);
         fx->settle(200);
-        fx->flags.WeakMode = true;
+        fx->kind.source = QuestionSource::Weak;
         fx->create();
         fx->window->setRecorder(record);
         DrillFilter like;
@@ -177,9 +178,9 @@ private slots:
         // The drills of this script in this view: Hiragana, Romaji view.
         QCOMPARE(like.script, std::optional<int>(0));
         QCOMPARE(like.romajiView, std::optional<bool>(true));
-        const QList<int> list = fx->drill().QuestionList;
+        const QList<int> list = fx->drill().session.QuestionList;
         QCOMPARE(list.size(), 200);
-        QCOMPARE(fx->drill().RestCount, 200);
+        QCOMPARE(fx->drill().session.RestCount, 200);
         int weakCount = 0;
         for (int i = 0; i < list.size(); ++i) {
             QVERIFY(pool.contains(list[i]));
@@ -191,6 +192,7 @@ private slots:
         while (fx->drill().running())
             fx->answerRight();
         QCOMPARE(record.store().history().last().weakMode, true);
+        QCOMPARE(record.store().history().last().kind, (DrillKind{DrillMode::ShowClick, QuestionSource::Weak}));
         QCOMPARE(record.store().history().last().questions, 200);
     }
 };

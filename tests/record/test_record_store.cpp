@@ -233,7 +233,7 @@ private slots:
             QVERIFY(s.isOn());
             QVERIFY(s.statusText().isEmpty());
             DrillInfo info = Info(1, true, 2, kDay1, 1);
-            info.weakMode = true;
+            info.kind.source = QuestionSource::Weak;
             Play(s, info, {{1, 140, 141, 650}, {1, 140, 140, 1250}, {2, 150, 150, 999}}, 1, 4321);
 
             const QList<AnswerRecord> a = s.answers();
@@ -298,7 +298,7 @@ private slots:
             QCOMPARE(s.confusions().size(), 1);
             // And it records on in the new schema.
             DrillInfo info = Info(0, false, 1, kDay1.addDays(1));
-            info.weakMode = true;
+            info.kind.source = QuestionSource::Weak;
             Play(s, info, {{1, 23, 23, 900}}, 0, 900);
             QCOMPARE(s.history().size(), 2);
             QVERIFY(s.history()[1].weakMode);
@@ -359,7 +359,78 @@ private slots:
             QVERIFY(s.answers()[1].romajiView);
         }
         RawDb raw(path);
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), RecordStore::kSchemaVersion);
+    }
+
+    // Version 3 knew one mode, marked the weak drills and stored each
+    // answer as the cell clicked. After the step every drill has its mode
+    // and source and every answer its kind and content, and answers of
+    // other kinds are kept with their text.
+    void migratesVersion3ToModesAndAnswerKinds()
+    {
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            RawDb raw(path);
+            for (const char* sql : {
+                     "CREATE TABLE drills(id INTEGER PRIMARY KEY, started INTEGER NOT NULL, questions INTEGER NOT NULL,"
+                     " kana INTEGER NOT NULL, tab INTEGER NOT NULL, romaji INTEGER NOT NULL, ended INTEGER,"
+                     " errors INTEGER, percent REAL, span_ms INTEGER, rating TEXT, weak INTEGER NOT NULL DEFAULT 0)",
+                     "CREATE TABLE answers(id INTEGER PRIMARY KEY, drill INTEGER NOT NULL, at INTEGER NOT NULL,"
+                     " question INTEGER NOT NULL, entry INTEGER NOT NULL, clicked INTEGER NOT NULL,"
+                     " right INTEGER NOT NULL, ms INTEGER NOT NULL)",
+                     "CREATE INDEX answers_entry ON answers(entry, drill, question, right, ms)",
+                     "INSERT INTO drills VALUES(1, 1000, 1, 0, 0, 1, 2000, 1, 0.0, 1000, 'Gut', 0)",
+                     "INSERT INTO drills VALUES(2, 3000, 1, 1, 0, 0, 4000, 0, 100.0, 1000, 'Gut', 1)",
+                     "INSERT INTO answers VALUES(1, 1, 1500, 1, 41, 35, 0, 500)",
+                     "INSERT INTO answers VALUES(2, 2, 3500, 1, 52, 52, 1, 500)",
+                     "PRAGMA user_version = 3",
+                 })
+                QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
+        }
+        {
+            RecordStore s(path);
+            QVERIFY(s.isOn());
+            const QList<DrillRecord> h = s.history();
+            QCOMPARE(h.size(), 2);
+            QCOMPARE(h[0].kind, (DrillKind{DrillMode::ShowClick, QuestionSource::Shuffle}));
+            QCOMPARE(h[1].kind, (DrillKind{DrillMode::ShowClick, QuestionSource::Weak}));
+            QVERIFY(h[1].weakMode);
+            QCOMPARE(s.answers()[0].answer.kind, AnswerKind::Cell);
+            QCOMPARE(s.answers()[0].answer.clicked, 35);
+
+            // It records on with the kinds: a weak drill with a typed answer
+            // and a drawn one beside a click.
+            DrillInfo info = Info(0, false, 3, kDay1);
+            info.kind.source = QuestionSource::Weak;
+            s.drillStarted(info);
+            Answer typed = MakeAnswer(kDay1, 1, 3, 0, 700);
+            typed.kind = AnswerKind::Text;
+            typed.text = QStringLiteral("wo");
+            s.answered(typed);
+            Answer drawn = MakeAnswer(kDay1, 2, 3, 0, 800);
+            drawn.kind = AnswerKind::Drawing;
+            drawn.text = QStringLiteral("を");
+            s.answered(drawn);
+            s.answered(MakeAnswer(kDay1, 3, 3, 3, 900));
+            s.drillEnded(DrillOutcome{kDay1.addSecs(3), 0, 100.0, 3000, QStringLiteral("Gut")});
+            const QList<AnswerRecord> a = s.answers();
+            QCOMPARE(a.size(), 5);
+            QCOMPARE(a[2].answer.kind, AnswerKind::Text);
+            QCOMPARE(a[2].answer.text, QStringLiteral("wo"));
+            QCOMPARE(a[3].answer.kind, AnswerKind::Drawing);
+            QCOMPARE(a[3].answer.text, QStringLiteral("を"));
+            QCOMPARE(a[4].answer.kind, AnswerKind::Cell);
+            QCOMPARE(a[4].answer.clicked, 3);
+            QCOMPARE(s.history().last().kind.source, QuestionSource::Weak);
+            QVERIFY(s.history().last().weakMode);
+        }
+        RawDb raw(path);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(raw.value(QStringLiteral("SELECT group_concat(mode || ' ' || source, ', ') FROM drills")).toString(),
+                 QStringLiteral("show-click shuffle, show-click weak, show-click weak"));
+        QCOMPARE(raw.value(QStringLiteral("SELECT group_concat(kind || ' ' || content, ', ') FROM answers")).toString(),
+                 QStringLiteral("cell 35, cell 52, text wo, drawing を, cell 3"));
     }
 
     void killedProgramLosesNoCommittedAnswer()

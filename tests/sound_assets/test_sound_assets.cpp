@@ -69,29 +69,6 @@ const Effect kEffects[] = {
     {"Air", 2, 16000, 4.0},
 };
 
-// Syllables that sound the same in today's Japanese, or that the voice can only
-// say as another (it has no y before i, no w before u, no h before u, no ry
-// before i), so their recordings are one and the same; the reading table must
-// speak each group with the same phonemes.
-const QStringList kHomophones[] = {
-    {"WAV-TAB1/O", "WAV-TAB1/(W)O"},
-    {"WAV-TAB1/I", "WAV-TAB1/(W)I", "WAV-TAB2/YI"},
-    {"WAV-TAB1/E", "WAV-TAB1/(W)E"},
-    {"WAV-TAB1/U", "WAV-TAB2/(WU)"},
-    {"WAV-TAB1/ZU", "WAV-TAB1/(D)ZU", "WAV-TAB2/ZWU"},
-    {"WAV-TAB1/(Z)JI", "WAV-TAB1/(D)JI"},
-    {"WAV-TAB1/(Z)JA", "WAV-TAB1/(D)JA"},
-    {"WAV-TAB1/(Z)JU", "WAV-TAB1/(D)JU"},
-    {"WAV-TAB1/(Z)JO", "WAV-TAB1/(D)JO"},
-    {"WAV-TAB1/WA", "WAV-TAB2/(WA)"},
-    {"WAV-TAB1/SU", "WAV-TAB2/SWU"},
-    {"WAV-TAB1/KU", "WAV-TAB2/KWU"},
-    {"WAV-TAB1/GU", "WAV-TAB2/GWU"},
-    {"WAV-TAB1/MU", "WAV-TAB2/MWU"},
-    {"WAV-TAB1/(H)FU", "WAV-TAB2/HU"},
-    {"WAV-TAB1/RI", "WAV-TAB2/RYI"},
-};
-
 // The level every spoken file is brought to: the RMS of its 10 ms frames within
 // 30 dB of its loudest one, in dBFS.
 constexpr double kSpeechLevelDb = -17;
@@ -426,11 +403,12 @@ private slots:
     }
 
     // No two pronunciations are one recording unless they are listed as
-    // homophones, and the listed ones are those the table speaks alike.
+    // homophones, and the listed ones are those the table speaks alike: the
+    // reading table must give each pair the same phonemes.
     void distinctRecordings()
     {
         QSet<QString> listed;
-        for (const QStringList& group : kHomophones)
+        for (const QStringList& group : Homophones())
             for (const QString& a : group)
                 for (const QString& b : group) {
                     QVERIFY2(readings.contains(a) && readings.contains(b), qPrintable(group.join(" ")));

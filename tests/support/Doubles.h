@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -54,6 +55,18 @@ public:
         ++eventRuns;
         if (onProcessEvents)
             onProcessEvents();
+    }
+    // Calls posted to the event loop wait here until the test runs them.
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> posted;
+    void post(QObject* context, std::function<void()> f) override { posted.append({context, std::move(f)}); }
+    // Runs the posted calls, and those they post, as the event loop would.
+    void runPosted()
+    {
+        while (!posted.isEmpty()) {
+            auto [context, f] = posted.takeFirst();
+            if (context)
+                f();
+        }
     }
     void beep() override { ++beeps; }
     QSize screenSize() const override { return screen / scale; }

@@ -25,13 +25,14 @@ struct WindowFixture {
     RecordingSound sound;
     MemorySettings settings;
     StartupFlags flags;
+    DrillKind kind;
     ClockRandom random{platform};
     const ResourceStore* resources = &EmbeddedResources::instance();
     std::unique_ptr<MainWindow> window;
 
     MainWindow& create()
     {
-        window = std::make_unique<MainWindow>(Services{platform, dialogs, sound, *resources, random}, settings, flags);
+        window = std::make_unique<MainWindow>(Services{platform, dialogs, sound, *resources, random}, settings, flags, kind);
         return *window;
     }
     // Builds and starts the window; the sounds of the start-up are forgotten.
