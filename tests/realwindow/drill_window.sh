@@ -34,10 +34,7 @@ screenshot "$SHOTS/drill-result.png"
 # No: the drill stays ended and the box goes.
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 100); do
-    [ -z "$(result_box)" ] && break
-    sleep 0.05
-done
-[ -z "$(result_box)" ] || fail "result box did not close"
+no_result_box() { [ -z "$(result_box)" ]; }
+wait_until no_result_box || fail "result box did not close"
 kill -0 "$APP_PID" 2>/dev/null || fail "program ended"
 echo "1 passed, 0 failed"

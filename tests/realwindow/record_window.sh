@@ -48,10 +48,8 @@ done
 box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 100); do
-    [ -z "$(result_box)" ] && break
-    sleep 0.05
-done
+no_result_box() { [ -z "$(result_box)" ]; }
+wait_until no_result_box || fail "result box did not close"
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 [ -s "$XDG_DATA_HOME/silbenwerker/record.sqlite" ] || fail "no record written"
@@ -59,10 +57,7 @@ wait "$APP_PID" 2>/dev/null || true
 export SILBENWERKER_LERNSTAND_DUMP="$WORK/lernstand.txt"
 start_app --lernstand
 lid=$(wait_window "^Lernstand") || fail "record window did not appear"
-for _ in $(seq 100); do
-    [ -s "$SILBENWERKER_LERNSTAND_DUMP" ] && break
-    sleep 0.05
-done
+wait_until test -s "$SILBENWERKER_LERNSTAND_DUMP" || fail "record window wrote no summary"
 sleep 0.5
 mkdir -p "$SHOTS"
 screenshot "$SHOTS/lernstand-after-drill.png"

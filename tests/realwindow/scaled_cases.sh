@@ -65,11 +65,7 @@ sleep 0.4
 screenshot "$SHOTS/scaled-$CASE.png"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "program still running after Alt+F4"
+wait_until ended || fail "program still running after Alt+F4"
 APP_PID=""
 grep -q '^Win.Left=32$' "$INI" || fail "stored $(grep '^Win' "$INI" | tr '\n' ' ')"
 grep -q '^Win.Top=32$' "$INI" || fail "stored $(grep '^Win' "$INI" | tr '\n' ' ')"
