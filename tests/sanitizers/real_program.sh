@@ -30,14 +30,11 @@ sleep 0.5
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key --window "$id" alt+F4
 status=""
-for _ in $(seq 300); do
-    if ! kill -0 "$APP_PID" 2>/dev/null; then
-        wait "$APP_PID" && status=0 || status=$?
-        APP_PID=""
-        break
-    fi
-    sleep 0.05
-done
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+if wait_until app_gone; then
+    wait "$APP_PID" && status=0 || status=$?
+    APP_PID=""
+fi
 [ -n "$status" ] || fail "Alt+F4 did not end the program"
 [ -z "$(reports)" ] || fail "sanitizer report: $(reports | head -n 3)"
 [ "$status" -eq 0 ] || fail "exit status $status"
