@@ -14,16 +14,19 @@ start_xvfb 1280x1024
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
 
 click_at "$START_X" "$START_Y"
-# Clicks while the drill sets up are ignored by design: let the first
-# question come up before answering, also on a busy machine.
-sleep 1
+# Clicks while the drill sets up are ignored by design: the first answer
+# waits until the drill is recorded as started, each next one until the
+# one before is recorded.
+wait_until rows_at_least drills 1 || fail "the drill did not start"
 for q in $(seq 9); do
     click_at "$CELL_X" "$CELL_Y"
+    wait_until rows_at_least answers "$q" || fail "answer $q not taken"
 done
+# A box the ninth answer brought would come up right after its record.
 sleep 0.3
 [ -z "$(result_box)" ] || fail "result box after 9 answers"
 mkdir -p "$SHOTS"

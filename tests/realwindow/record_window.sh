@@ -19,7 +19,7 @@ start_xvfb 1280x1024
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
 # を's cell marked as the right one after a wrong click: green.
 wo_marked() {
@@ -28,23 +28,36 @@ wo_marked() {
         awk '{ exit !($1 > 200 && $2 < 100) }'
 }
 
+# answer X Y: a click on a cell, once the program has taken the one before.
+clicks=0
+answer() {
+    click_at "$1" "$2"
+    clicks=$((clicks + 1))
+    wait_until rows_at_least answers "$clicks" || fail "click $clicks not taken"
+}
+last_right() { [ "$(record_query "SELECT right FROM answers ORDER BY id DESC LIMIT 1")" = 1 ]; }
+
 click_at "$START_X" "$START_Y"
+wait_until rows_at_least drills 1 || fail "the drill did not start"
 # わ first: right when わ was asked first, and then を is asked, so a second
 # わ is the wrong click; wrong at once otherwise.
-click_at "$WA_X" "$WA_Y"
+answer "$WA_X" "$WA_Y"
 right=0
-if wo_marked; then :; else
+if last_right; then
     right=1
-    click_at "$WA_X" "$WA_Y"
-    wo_marked || fail "を not marked after the wrong click"
+    answer "$WA_X" "$WA_Y"
+    ! last_right || fail "the second わ counted as right"
 fi
+wait_until wo_marked || fail "を not marked after the wrong click"
 # を now, then by turns.
 x=$WO_X y=$((WO_Y + 10))
-while [ "$right" -lt 10 ]; do
-    click_at "$x" "$y"
+while [ "$right" -lt 9 ]; do
+    answer "$x" "$y"
     right=$((right + 1))
     if [ "$x" = "$WO_X" ]; then x=$WA_X y=$WA_Y; else x=$WO_X y=$((WO_Y + 10)); fi
 done
+# The tenth right answer ends the drill.
+click_at "$x" "$y"
 box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape

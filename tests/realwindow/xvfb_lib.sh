@@ -116,6 +116,30 @@ stop_all() {
     XVFB_PID=""
 }
 
+# record_query SQL: the first column of the first row SQL finds in the
+# program's record, read only ("" while there is no record or no row).
+record_query() {
+    python3 - "$XDG_DATA_HOME/silbenwerker/record.sqlite" "$1" <<'PY'
+import sqlite3, sys
+try:
+    db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True, timeout=10)
+    row = db.execute(sys.argv[2]).fetchone()
+    print("" if row is None else row[0])
+except sqlite3.Error:
+    print("")
+PY
+}
+
+# rows_at_least TABLE N: the record holds N rows in TABLE. What the program
+# has recorded is what it has taken in: a drill once started, an answer
+# once its click was handled. Waiting for that, not for a fixed pause,
+# holds on a busy machine.
+rows_at_least() {
+    local n
+    n=$(record_query "SELECT count(*) FROM $1")
+    [ "${n:-0}" -ge "$2" ]
+}
+
 # drill_setup: settings for a drill of 10 questions with only row 10 on, so
 # in Hiragana every question asks ん (entry 83) and the same cell answers
 # it; sets START_X/START_Y and CELL_X/CELL_Y to the window pixels of the

@@ -16,12 +16,14 @@ start_xvfb 1280x1024
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 1
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.3; }
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 click_at "$START_X" "$START_Y"
-# Clicks while the drill sets up are ignored by design.
-sleep 1.5
+# Clicks while the drill sets up are ignored by design: each answer waits
+# until the program has recorded the drill's start and the answer before.
+wait_until rows_at_least drills 1 || fail "the drill did not start"
 for q in $(seq 10); do
     click_at "$CELL_X" "$CELL_Y"
+    [ "$q" = 10 ] || wait_until rows_at_least answers "$q" || fail "answer $q not taken"
 done
 box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after 10 answers"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
