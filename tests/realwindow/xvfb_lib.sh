@@ -9,9 +9,9 @@ APP_PID=""
 # whole seconds. Only a fault ever waits this long.
 WAIT_LIMIT=${WAIT_LIMIT:-30}
 WM_PID=""
-# Root installs the control pack machine-wide and gets this caption marker.
-START_MARKER=""
-[ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
+# The test's own machine folder (start_app) is writable by whoever runs the
+# tests: the control pack goes machine-wide and the caption has this marker.
+START_MARKER=" ^"
 
 # wait_until COMMAND...: runs COMMAND every 50 ms until it succeeds; false
 # when it has not within WAIT_LIMIT seconds.
