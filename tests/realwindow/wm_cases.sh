@@ -47,9 +47,11 @@ wait_frame_at() {
     wait_until frame_at "$@" || fail "frame at $fx,$fy, not $2,$3"
 }
 
-# hidden ID: the window manager has the window minimized.
+# hidden ID: the window manager has the window minimized. shown ID: it is
+# back on screen, out of that state and mapped again; a click on its title
+# bar before it is mapped hits nothing.
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
-shown() { ! hidden "$1"; }
+shown() { ! hidden "$1" && xwininfo -id "$1" | grep -q IsViewable; }
 
 start_xvfb 1280x1024
 [ "$CASE" = netbook ] && { stop_all; start_xvfb 1024x600; }
