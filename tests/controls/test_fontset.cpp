@@ -3,6 +3,7 @@
 // apply, and a missing family leaves all fonts in place.
 #include "controls/FontMap.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,34 @@ QStringList CurrentFamilies()
     FcObjectSetDestroy(objects);
     FcPatternDestroy(all);
     return families;
+}
+
+// The font files (file and face index) of the current configuration, of
+// those fonts that carry one of families, or of all fonts when it is empty.
+QSet<QString> CurrentFiles(const QStringList& families = {})
+{
+    QSet<QString> files;
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    auto add = [&](FcPattern* pattern) {
+        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                files << QString::fromUtf8(reinterpret_cast<const char*>(file)) + u':' + QString::number(index);
+            }
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        FcPatternDestroy(pattern);
+    };
+    if (families.isEmpty())
+        add(FcPatternCreate());
+    for (const QString& f : families)
+        add(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, f.toUtf8().constData(), nullptr));
+    FcObjectSetDestroy(objects);
+    return files;
 }
 
 QString Match(const char* family)
@@ -61,18 +90,23 @@ private slots:
 void FontSetTest::onlyTheProgramsFamilies()
 {
     QVERIFY(FcInit());
-    const int before = CurrentFamilies().size();
-    QVERIFY(FontMap::UseOwnFontSet());
-    const QStringList families = CurrentFamilies();
     QStringList wanted = {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("DejaVu Sans")};
     for (const char* face : {"Comic Sans MS", "MS Gothic", "MS Mincho", "Gulim", "Arial Unicode MS", "Microsoft YaHei",
                              "Microsoft jhengHei", "Malgun Gothic"})
         wanted << FontMap::familyFor(QString::fromLatin1(face));
+    // Tahoma is the program's too, where fontconfig happens to find it.
+    const QSet<QString> own = CurrentFiles(wanted + QStringList{QStringLiteral("Tahoma")});
+    // fonts-dejavu-core and fonts-noto-cjk bring fonts of other families
+    // (DejaVu Sans Mono, Noto Serif CJK JP), so the set has something to leave out.
+    QVERIFY(!(CurrentFiles() - own).isEmpty());
+    QVERIFY(FontMap::UseOwnFontSet());
+    const QStringList families = CurrentFamilies();
     for (const QString& f : wanted)
         QVERIFY2(families.contains(f), qPrintable(f));
     // Other names of the same fonts (their localised ones, a style's own
     // family) may stand beside them; other fonts may not.
-    QVERIFY2(families.size() < before / 3, qPrintable(families.join(u',')));
+    const QSet<QString> strangers = CurrentFiles() - own;
+    QVERIFY2(strangers.isEmpty(), qPrintable(QStringList(strangers.begin(), strangers.end()).join(u',')));
     QVERIFY(!families.contains(QStringLiteral("Noto Serif CJK JP")));
     // The system's aliases still lead to the program's fonts.
     QCOMPARE(Match("sans-serif"), QStringLiteral("DejaVu Sans"));

@@ -73,7 +73,9 @@ chown -R "$uid:$uid" "$home"
 : >"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -ac -nolisten tcp -noreset 3>"$work/displayfd" >/dev/null 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+# Deadlines, not counts of tries: generous, for a busy machine.
+end=$((SECONDS + 30))
+until [ -s "$work/displayfd" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.05; done
 display=":$(head -n1 "$work/displayfd")"
 export DISPLAY=$display
 setpriv --reuid="$uid" --regid="$uid" --clear-groups \
@@ -102,7 +104,8 @@ echo "ok: WM_CLASS class '$wmclass' is the desktop entry's StartupWMClass"
 
 xdotool windowfocus --sync "$win" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 500); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.02; done
+end=$((SECONDS + 30))
+while kill -0 "$APP_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.02; done
 kill -0 "$APP_PID" 2>/dev/null && fail "still running after Alt+F4"
 wait "$APP_PID" || fail "ended with an error after Alt+F4"
 APP_PID=""

@@ -14,16 +14,19 @@ start_xvfb 1280x1024
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
 
 click_at "$START_X" "$START_Y"
-# Clicks while the drill sets up are ignored by design: let the first
-# question come up before answering, also on a busy machine.
-sleep 1
+# Clicks while the drill sets up are ignored by design: the first answer
+# waits until the drill is recorded as started, each next one until the
+# one before is recorded.
+wait_until rows_at_least drills 1 || fail "the drill did not start"
 for q in $(seq 9); do
     click_at "$CELL_X" "$CELL_Y"
+    wait_until rows_at_least answers "$q" || fail "answer $q not taken"
 done
+# A box the ninth answer brought would come up right after its record.
 sleep 0.3
 [ -z "$(result_box)" ] || fail "result box after 9 answers"
 mkdir -p "$SHOTS"
@@ -34,10 +37,7 @@ screenshot "$SHOTS/drill-result.png"
 # No: the drill stays ended and the box goes.
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 100); do
-    [ -z "$(result_box)" ] && break
-    sleep 0.05
-done
-[ -z "$(result_box)" ] || fail "result box did not close"
+no_result_box() { [ -z "$(result_box)" ]; }
+wait_until no_result_box || fail "result box did not close"
 kill -0 "$APP_PID" 2>/dev/null || fail "program ended"
 echo "1 passed, 0 failed"

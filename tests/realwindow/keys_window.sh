@@ -31,11 +31,8 @@ expect_centred() {
 close_box() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key "$2"
-    for _ in $(seq 100); do
-        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
-        sleep 0.05
-    done
-    fail "box $1 did not close"
+    box_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+    wait_until box_gone "$1" || fail "box $1 did not close"
 }
 
 start_xvfb 1280x1024
@@ -82,12 +79,11 @@ box=$(wait_window "^ HINWEIS:$") || fail "no range hint"
 expect_centred "$box"
 first=$box
 close_box "$box" Escape
-for _ in $(seq 100); do
-    box=$(boxes "^ HINWEIS:$" | grep -vx "$first" | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.05
-done
-[ -n "$box" ] || fail "no Romaji suggestion"
+second_box() {
+    box=$(boxes "^ HINWEIS:$" | grep -vx "$first" | head -n1 || true)
+    [ -n "$box" ]
+}
+wait_until second_box || fail "no Romaji suggestion"
 expect_centred "$box"
 screenshot "$SHOTS/drill-start-second-box.png"
 close_box "$box" Escape

@@ -14,19 +14,26 @@ trap 'stop_all; rm -rf "$WORK"' EXIT
 drill_setup
 read -r WA_X WA_Y <<<"$(centre uc73)" || fail "no place for uc(73)"
 read -r WO_X WO_Y _ _ <<<"$(layout uc77)" || fail "no place for uc(77)"
+
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+no_result_box() { [ -z "$(result_box)" ]; }
 # Answers the result box with No and ends the program.
 end_drill() {
     local box
     box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Escape
-    for _ in $(seq 100); do
-        [ -z "$(result_box)" ] && break
-        sleep 0.05
-    done
+    wait_until no_result_box || fail "result box did not close"
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null || true
+}
+# answer X Y: a click on a cell, once the program has taken the one before.
+clicks=0
+answer() {
+    click_at "$1" "$2"
+    clicks=$((clicks + 1))
+    wait_until rows_at_least answers "$clicks" || fail "click $clicks not taken"
 }
 
 start_xvfb 1280x1024
@@ -37,10 +44,12 @@ sed -i 's/^Set.System=0/Set.System=1/' "$WORK/config/Quillmere.ini"
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.15; }
 click_at "$START_X" "$START_Y"
-for _ in $(seq 10); do click_at "$CELL_X" "$CELL_Y"; done
+wait_until rows_at_least drills 1 || fail "the Katakana drill did not start"
+for _ in $(seq 9); do answer "$CELL_X" "$CELL_Y"; done
+click_at "$CELL_X" "$CELL_Y"
 end_drill
+clicks=10
 
 sed -i 's/^Set.System=1/Set.System=0/; s/^Select\\Row.09=0/Select\\Row.09=1/; s/^Select\\Row.10=1/Select\\Row.10=0/' \
     "$WORK/config/Quillmere.ini"
@@ -54,33 +63,36 @@ wo_marked() {
         awk '{ exit !($1 > 200 && $2 < 100) }'
 }
 
+last_right() { [ "$(record_query "SELECT right FROM answers ORDER BY id DESC LIMIT 1")" = 1 ]; }
+
 click_at "$START_X" "$START_Y"
+wait_until rows_at_least drills 2 || fail "the Hiragana drill did not start"
 # わ first: right when わ was asked first, and then を is asked, so a second
 # わ is the wrong click; wrong at once otherwise.
-click_at "$WA_X" "$WA_Y"
+answer "$WA_X" "$WA_Y"
 right=0
-if wo_marked; then :; else
+if last_right; then
     right=1
-    click_at "$WA_X" "$WA_Y"
-    wo_marked || fail "を not marked after the wrong click"
+    answer "$WA_X" "$WA_Y"
+    ! last_right || fail "the second わ counted as right"
 fi
+wait_until wo_marked || fail "を not marked after the wrong click"
 # を now, then by turns.
 x=$WO_X y=$((WO_Y + 10))
-while [ "$right" -lt 10 ]; do
-    click_at "$x" "$y"
+while [ "$right" -lt 9 ]; do
+    answer "$x" "$y"
     right=$((right + 1))
     if [ "$x" = "$WO_X" ]; then x=$WA_X y=$WA_Y; else x=$WO_X y=$((WO_Y + 10)); fi
 done
+# The tenth right answer ends the drill.
+click_at "$x" "$y"
 end_drill
 [ -s "$XDG_DATA_HOME/silbenwerker/record.sqlite" ] || fail "no record written"
 
 export SILBENWERKER_LERNSTAND_DUMP="$WORK/lernstand.txt"
 start_app --lernstand
 lid=$(wait_window "^Lernstand") || fail "record window did not appear"
-for _ in $(seq 100); do
-    [ -s "$SILBENWERKER_LERNSTAND_DUMP" ] && break
-    sleep 0.05
-done
+wait_until test -s "$SILBENWERKER_LERNSTAND_DUMP" || fail "record window wrote no summary"
 sleep 0.5
 mkdir -p "$SHOTS"
 screenshot "$SHOTS/lernstand-after-drill.png"

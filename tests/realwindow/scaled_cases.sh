@@ -21,27 +21,25 @@ outer() {
 
 # wait_on_screen ID: the window with its frame settles wholly on the
 # screen (a window manager frames it, the program may still pull it on).
+on_screen() {
+    local sw=${screen%x*} sh=${screen#*x}
+    if [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+        read -r fx fy fw fh < <(outer "$1")
+        [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ]
+    else
+        return 1
+    fi
+}
 wait_on_screen() {
-    local sw=${screen%x*} sh=${screen#*x} fx fy fw fh
-    for _ in $(seq 200); do
-        if [ "$wm" = 0 ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
-            read -r fx fy fw fh < <(outer "$1")
-            [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$sw" ] && [ $((fy + fh)) -le "$sh" ] && return 0
-        fi
-        sleep 0.05
-    done
-    fail "window $fx,$fy ${fw}x$fh not wholly on the $screen screen"
+    wait_until on_screen "$1" || fail "window $fx,$fy ${fw}x$fh not wholly on the $screen screen"
 }
 
 # close_and_wait ID: Alt+F4, then the program has ended.
 close_and_wait() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key alt+F4
-    for _ in $(seq 200); do
-        kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }
-        sleep 0.05
-    done
-    fail "program still running after Alt+F4"
+    wait_until ended || fail "program still running after Alt+F4"
+    APP_PID=""
 }
 
 # stored: prints "LEFT TOP" from the settings file.
@@ -59,12 +57,8 @@ if [ "$CASE" = moved-at-1-then-xft192 ]; then
     id=$(wait_window "Dr.Quendel") || fail "no window"
     wait_on_screen "$id"
     wmctrl -i -r "$id" -e 0,302,202,-1,-1
-    for _ in $(seq 200); do
-        read -r fx fy fw fh < <(frame "$id")
-        [ "$fx $fy" = "302 202" ] && break
-        sleep 0.05
-    done
-    [ "$fx $fy" = "302 202" ] || fail "the window manager left the frame at $fx,$fy"
+    at_302() { read -r fx fy fw fh < <(frame "$id"); [ "$fx $fy" = "302 202" ]; }
+    wait_until at_302 || fail "the window manager left the frame at $fx,$fy"
     close_and_wait "$id"
     [ "$(stored)" = "302 202" ] || fail "stored $(stored) at 1"
     set_xft_dpi 192
@@ -160,11 +154,7 @@ sleep 0.4
 screenshot "$SHOTS/scaled-$CASE.png"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key alt+F4
-for _ in $(seq 200); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "program still running after Alt+F4"
+wait_until ended || fail "program still running after Alt+F4"
 APP_PID=""
 now="$(sed -n 's/^Win.Left=//p' "$INI") $(sed -n 's/^Win.Top=//p' "$INI")"
 if [ -n "$stored" ] && [ "$keep" = 0 ]; then

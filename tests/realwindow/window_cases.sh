@@ -14,11 +14,8 @@ CAPTION=" Dr.Quendel's Silbenwerker (Hiragana/Katakana)$START_MARKER  v1.30"
 close_app() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     xdotool key alt+F4
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }
-        sleep 0.05
-    done
-    fail "program still running after Alt+F4"
+    wait_until ended || fail "program still running after Alt+F4"
+    APP_PID=""
 }
 
 # colours_at X Y W H: how many colours the screen shows in that box.
@@ -109,8 +106,7 @@ too-small)
     screenshot "$SHOTS/screen-too-small.png"
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key Return
-    for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$APP_PID" 2>/dev/null && fail "program did not end"
+    wait_until ended || fail "program did not end"
     APP_PID=""
     [ -f "$INI" ] && fail "settings written"
     ;;

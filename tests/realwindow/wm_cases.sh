@@ -15,13 +15,10 @@ store_position() {
     printf '[Silbenwerker]\nWin.Left=%s\nWin.Top=%s\n' "$1" "$2" > "$INI"
 }
 
-# wait_ended: the program has ended by itself.
+# wait_ended WHAT: the program has ended by itself after WHAT.
 wait_ended() {
-    for _ in $(seq 100); do
-        kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID" 2>/dev/null || true; APP_PID=""; return 0; }
-        sleep 0.05
-    done
-    fail "program still running after $1"
+    wait_until ended || fail "program still running after $1"
+    APP_PID=""
 }
 
 # click_title_button ID N: the Nth button from the right end of the title
@@ -43,13 +40,18 @@ stored_position() {
 # wait_frame_at ID X Y: the frame's corner settles there.
 wait_frame_at() {
     local fx fy fw fh
-    for _ in $(seq 100); do
+    frame_at() {
         read -r fx fy fw fh < <(frame "$1")
-        [ "$fx $fy" = "$2 $3" ] && return 0
-        sleep 0.02
-    done
-    fail "frame at $fx,$fy, not $2,$3"
+        [ "$fx $fy" = "$2 $3" ]
+    }
+    wait_until frame_at "$@" || fail "frame at $fx,$fy, not $2,$3"
 }
+
+# hidden ID: the window manager has the window minimized. shown ID: it is
+# back on screen, out of that state and mapped again; a click on its title
+# bar before it is mapped hits nothing.
+hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+shown() { ! hidden "$1" && xwininfo -id "$1" | grep -q IsViewable; }
 
 start_xvfb 1280x1024
 [ "$CASE" = netbook ] && { stop_all; start_xvfb 1024x600; }
@@ -81,18 +83,16 @@ minimize-restore)
     start_app
     id=$(wait_window "Dr.Quendel") || fail "no window"
     wait_frame_at "$id" 120 90
-    xdotool windowminimize --sync "$id"
-    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN || fail "not minimized"
-    xdotool windowactivate --sync "$id" 2>/dev/null
-    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "not restored"
+    # The window manager takes its time on a busy machine: its state is
+    # polled, not read once after the request.
+    xdotool windowminimize "$id"
+    wait_until hidden "$id" || fail "not minimized"
+    xdotool windowactivate "$id" 2>/dev/null || true
+    wait_until shown "$id" || fail "not restored"
     wait_frame_at "$id" 120 90
     # Closed while minimized (as from a task bar): the normal corner is stored.
     click_title_button "$id" 3
-    for _ in $(seq 100); do
-        xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && break
-        sleep 0.02
-    done
-    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN || fail "the title bar's button did not minimize"
+    wait_until hidden "$id" || fail "the title bar's button did not minimize"
     wmctrl -i -c "$id"
     wait_ended "closing the minimized window"
     [ "$(stored_position)" = "120 90" ] || fail "stored $(stored_position)"

@@ -4,10 +4,30 @@ set -euo pipefail
 
 XVFB_PID=""
 APP_PID=""
+# How long a wait for the display, the window manager or the program may
+# take: generous, as a busy machine (ctest -j, two cores) can be slow by
+# whole seconds. Only a fault ever waits this long.
+WAIT_LIMIT=${WAIT_LIMIT:-30}
 WM_PID=""
-# Root installs the control pack machine-wide and gets this caption marker.
-START_MARKER=""
-[ "$(id -u)" -eq 0 ] && START_MARKER=" ^"
+# The test's own machine folder (start_app) is writable by whoever runs the
+# tests: the control pack goes machine-wide and the caption has this marker.
+START_MARKER=" ^"
+
+# wait_until COMMAND...: runs COMMAND every 50 ms until it succeeds; false
+# when it has not within WAIT_LIMIT seconds.
+wait_until() {
+    local end=$((SECONDS + WAIT_LIMIT))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.05
+    done
+}
+
+# ended: the program started last is no longer running (reaped too).
+ended() {
+    kill -0 "$APP_PID" 2>/dev/null && return 1
+    wait "$APP_PID" 2>/dev/null || true
+}
 
 # layout [--screen WxH] NAME...: prints "X Y W H" per control in window
 # pixels, from the window's own layout (layout_probe.cpp, in LAYOUT_PROBE).
@@ -29,10 +49,7 @@ start_xvfb() {
     : > "$fdfile"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.05
-    done
+    wait_until test -s "$fdfile" || fail "Xvfb named no display"
     export DISPLAY=":$(head -n1 "$fdfile")"
 }
 
@@ -46,11 +63,8 @@ set_xft_dpi() {
 start_wm() {
     openbox --sm-disable >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
-    for _ in $(seq 200); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    fail "openbox did not start"
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_until wm_running || fail "openbox did not start"
 }
 
 # frame ID: prints "X Y W H" of the window manager's frame around the window.
@@ -74,13 +88,12 @@ start_app() {
 # wait_window NAME-REGEX: prints the id of the first mapped window matching.
 wait_window() {
     local id=""
-    for _ in $(seq 1000); do
+    window_shown() {
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.01
-    done
-    echo "no window matching '$1'" >&2
-    return 1
+        [ -n "$id" ]
+    }
+    wait_until window_shown "$1" || { echo "no window matching '$1'" >&2; return 1; }
+    echo "$id"
 }
 
 # geometry ID: prints "X Y W H".
@@ -101,6 +114,30 @@ stop_all() {
     APP_PID=""
     WM_PID=""
     XVFB_PID=""
+}
+
+# record_query SQL: the first column of the first row SQL finds in the
+# program's record, read only ("" while there is no record or no row).
+record_query() {
+    python3 - "$XDG_DATA_HOME/silbenwerker/record.sqlite" "$1" <<'PY'
+import sqlite3, sys
+try:
+    db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True, timeout=10)
+    row = db.execute(sys.argv[2]).fetchone()
+    print("" if row is None else row[0])
+except sqlite3.Error:
+    print("")
+PY
+}
+
+# rows_at_least TABLE N: the record holds N rows in TABLE. What the program
+# has recorded is what it has taken in: a drill once started, an answer
+# once its click was handled. Waiting for that, not for a fixed pause,
+# holds on a busy machine.
+rows_at_least() {
+    local n
+    n=$(record_query "SELECT count(*) FROM $1")
+    [ "${n:-0}" -ge "$2" ]
 }
 
 # drill_setup: settings for a drill of 10 questions with only row 10 on, so

@@ -16,12 +16,14 @@ start_xvfb 1280x1024
 start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 1
-click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; sleep 0.3; }
+click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 click_at "$START_X" "$START_Y"
-# Clicks while the drill sets up are ignored by design.
-sleep 1.5
+# Clicks while the drill sets up are ignored by design: each answer waits
+# until the program has recorded the drill's start and the answer before.
+wait_until rows_at_least drills 1 || fail "the drill did not start"
 for q in $(seq 10); do
     click_at "$CELL_X" "$CELL_Y"
+    [ "$q" = 10 ] || wait_until rows_at_least answers "$q" || fail "answer $q not taken"
 done
 box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after 10 answers"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
@@ -30,14 +32,11 @@ sleep 0.5
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key --window "$id" alt+F4
 status=""
-for _ in $(seq 300); do
-    if ! kill -0 "$APP_PID" 2>/dev/null; then
-        wait "$APP_PID" && status=0 || status=$?
-        APP_PID=""
-        break
-    fi
-    sleep 0.05
-done
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+if wait_until app_gone; then
+    wait "$APP_PID" && status=0 || status=$?
+    APP_PID=""
+fi
 [ -n "$status" ] || fail "Alt+F4 did not end the program"
 [ -z "$(reports)" ] || fail "sanitizer report: $(reports | head -n 3)"
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -37,7 +37,9 @@ while getent passwd "$USER_ID" >/dev/null; do USER_ID=$((USER_ID + 1)); done
 : > "$WORK/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -ac -nolisten tcp -noreset 3>"$WORK/displayfd" >/dev/null 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/displayfd" ] && break; sleep 0.05; done
+# Deadlines, not counts of tries: generous, for a busy machine.
+end=$((SECONDS + 30))
+until [ -s "$WORK/displayfd" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$WORK/displayfd")"
 
 # program_dir DIR OWNER: a program folder with the program and its two tools.
@@ -157,7 +159,8 @@ xdotool search --onlyvisible --name "Dr.Quendel" >/dev/null 2>&1 && fail "main w
 echo "ok: failure message shown"
 xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
 xdotool key Return
-for _ in $(seq 250); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.02; done
+end=$((SECONDS + 30))
+while kill -0 "$APP_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.02; done
 kill -0 "$APP_PID" 2>/dev/null && fail "program still running after the message"
 wait "$APP_PID" || fail "program ended with an error"
 APP_PID=""

@@ -65,7 +65,9 @@ QStringList Snapshot(const QString& dir)
         const QString path = it.next();
         struct stat st {};
         ::lstat(QFile::encodeName(path).constData(), &st);
-        all << QString("%1 %2 %3 %4").arg(path).arg(st.st_size).arg(st.st_uid).arg(QString(Read(path).toHex()));
+        // A folder's size is its file system's (tmpfs counts its entries).
+        const qint64 size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+        all << QString("%1 %2 %3 %4").arg(path).arg(size).arg(st.st_uid).arg(QString(Read(path).toHex()));
     }
     all.sort();
     return all;
