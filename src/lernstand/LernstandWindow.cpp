@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextStream>
@@ -300,7 +301,28 @@ bool LernstandWindow::exportTo(const QString& caption, const QString& name, bool
                                              QStringLiteral("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return false;
-    const bool ok = summary ? ExportSummaryCsv(store_, chart_, filter(), path) : ExportAnswersCsv(store_, chart_, path);
+    bool cancelled = false;
+    bool ok = false;
+    if (summary) {
+        ok = ExportSummaryCsv(store_, chart_, filter(), path);
+    } else {
+        // A record of years takes seconds to write; the dialog shows only then.
+        QProgressDialog progress(QStringLiteral("Die Antworten werden exportiert …"), QStringLiteral("Abbrechen"), 0,
+                                 0, this);
+        progress.setWindowTitle(caption);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoReset(false);
+        ok = ExportAnswersCsv(store_, chart_, path, [&](qint64 done, qint64 total) {
+            if (progress.maximum() != int(total))
+                progress.setMaximum(int(total));
+            progress.setValue(int(done));
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
+    }
+    if (cancelled)
+        return false;
     if (ok) {
         state_.SaveSetting(kStateSection, kExportFolderKey, QFileInfo(path).absolutePath());
         state_.flush();

@@ -2,6 +2,7 @@
 // RecordStore.cpp.
 #include "RecordStore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -207,15 +208,24 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
 QList<AnswerRecord> RecordStore::answers() const
 {
     QList<AnswerRecord> out;
+    readAnswers([&](const AnswerRecord& r) {
+        out.append(r);
+        return true;
+    });
+    return out;
+}
+
+bool RecordStore::readAnswers(const std::function<bool(const AnswerRecord&)>& each) const
+{
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
                               " d.kana, d.tab, d.romaji FROM answers a JOIN drills d ON d.id = a.drill"
                               " ORDER BY a.id"));
     if (!found)
-        return out;
+        return false;
     QSqlQuery& q = *found;
+    AnswerRecord r;
     while (q.next()) {
-        AnswerRecord r;
         r.answer.at = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());
         r.answer.question = q.value(1).toInt();
         r.answer.entry = q.value(2).toInt();
@@ -226,9 +236,16 @@ QList<AnswerRecord> RecordStore::answers() const
         r.script = q.value(7).toInt();
         r.table = q.value(8).toInt();
         r.romajiView = q.value(9).toInt() != 0;
-        out.append(r);
+        if (!each(r))
+            return false;
     }
-    return out;
+    return q.lastError().type() == QSqlError::NoError;
+}
+
+qint64 RecordStore::answerCount() const
+{
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT COUNT(*) FROM answers"));
+    return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
 bool RecordStore::reset()

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -114,6 +115,10 @@ public:
     // Drills that ended, oldest first.
     QList<DrillRecord> history(const DrillFilter& drills = {}) const;
     QList<AnswerRecord> answers() const;
+    // The same answers one by one, as they are read, until `each` says
+    // false; false then or when the read failed.
+    bool readAnswers(const std::function<bool(const AnswerRecord&)>& each) const;
+    qint64 answerCount() const;
 
     // Forgets every drill and answer.
     bool reset();

@@ -4,6 +4,7 @@
 #include "platform/ResourceStore.h"
 #include "record/RecordCsv.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -293,6 +294,60 @@ private slots:
 
         // A folder that is not there: no file, false.
         QVERIFY(!ExportSummaryCsv(s, chart, {}, dir_.filePath(QStringLiteral("nope/x.csv"))));
+    }
+
+    // The answers' export, byte for byte as the program has always written
+    // it: both scripts, both views, the second table, wrong clicks.
+    void answersExportKeepsItsBytes()
+    {
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        Play(s, Info(1, true, 2, kDay1.addDays(2), 1), {{1, 140, 141, 2100}, {1, 140, 140, 2900}, {2, 200, 200, 1300}},
+             1, 7000);
+        const QString path = dir_.filePath(QStringLiteral("bytes.csv"));
+        QVERIFY(ExportAnswersCsv(s, chart, path));
+        QCOMPARE(ReadAll(path), ReadAll(QStringLiteral(RECORD_FIXTURES "/answers-export.csv")));
+    }
+
+    // A cancelled export leaves the file that was there, and no other.
+    void cancelledExportLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an earlier export") << true;
+    }
+    void cancelledExportLeavesNothing()
+    {
+        QFETCH(bool, existed);
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        QList<Click> clicks;
+        for (int q = 1; q <= 5000; ++q)
+            clicks.append({q, 1 + q % 100, 1 + q % 100, 900});
+        Play(s, Info(0, false, 5000), clicks, 0, 5000 * 900);
+        QTemporaryDir out(dir_.filePath(QStringLiteral("out-XXXXXX")));
+        const QString path = out.filePath(QStringLiteral("answers.csv"));
+        if (existed) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        QList<qint64> seen;
+        qint64 told = 0;
+        const bool written = ExportAnswersCsv(s, chart, path, [&](qint64 done, qint64 total) {
+            seen.append(done);
+            told = total;
+            return done < 2000;
+        });
+        QVERIFY(!written);
+        QCOMPARE(told, qint64(5000));
+        QVERIFY(seen.size() >= 2);
+        QVERIFY(seen.last() >= 2000 && seen.last() < 5000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 existed ? QStringList{QStringLiteral("answers.csv")} : QStringList{});
+        if (existed)
+            QCOMPARE(ReadAll(path), QByteArray("earlier"));
     }
 };
 
