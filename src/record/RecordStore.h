@@ -72,7 +72,7 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 5;
 
     // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
     // "" when no absolute folder is known.
@@ -136,7 +136,6 @@ private:
     bool exec(const QString& sql);
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
-    QList<EntryStats> foldStats(const DrillFilter& drills, bool newestFirst, int limit) const;
     QList<Confusion> confusionRows(const QString& sql) const;
 
     QString path_;

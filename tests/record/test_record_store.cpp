@@ -359,7 +359,7 @@ private slots:
             QVERIFY(s.answers()[1].romajiView);
         }
         RawDb raw(path);
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), RecordStore::kSchemaVersion);
     }
 
     void killedProgramLosesNoCommittedAnswer()
