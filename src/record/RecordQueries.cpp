@@ -121,8 +121,13 @@ std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
 
 QList<EntryStats> RecordStore::entryStats(const DrillFilter& drills) const
 {
-    // The sums of the drills' scripts and views, d standing for them.
-    const QString where = DrillFilterSql(drills);
+    // The sums of the drills' scripts and views, d standing for them; both
+    // values named where the filter leaves one open, so that the lookups
+    // below seek in the sums' keys instead of walking them.
+    const QString where =
+        QStringLiteral("d.kana %1 AND d.romaji %2")
+            .arg(drills.script ? QStringLiteral("= %1").arg(*drills.script == 1 ? 1 : 0) : QStringLiteral("IN (0, 1)"),
+                 drills.romajiView ? QStringLiteral("= %1").arg(*drills.romajiView ? 1 : 0) : QStringLiteral("IN (0, 1)"));
     QList<EntryStats> out;
     std::optional<QSqlQuery> q = select(QStringLiteral("SELECT d.entry, SUM(d.questions), SUM(d.wrong), SUM(d.clicks)"
                                                        " FROM entry_sums d WHERE %1 GROUP BY d.entry ORDER BY d.entry")
