@@ -251,14 +251,14 @@ QList<Confusion> RecordStore::topPairs(const DrillFilter& drills, int limit) con
             .arg(std::max(0, limit)));
 }
 
-QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
+QList<DrillRecord> RecordStore::endedDrills(const QString& where, const QString& order) const
 {
     QList<DrillRecord> out;
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.kana, d.tab, d.romaji, d.weak,"
                               " d.errors, d.percent, d.span_ms, d.rating FROM drills d"
-                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
-                   .arg(DrillFilterSql(drills)));
+                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY %2")
+                   .arg(where, order));
     if (!found)
         return out;
     QSqlQuery& q = *found;
@@ -279,6 +279,17 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
         out.append(r);
     }
     return out;
+}
+
+QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
+{
+    return endedDrills(DrillFilterSql(drills), QStringLiteral("d.started, d.id"));
+}
+
+std::optional<DrillRecord> RecordStore::lastDrill() const
+{
+    const QList<DrillRecord> last = endedDrills(QStringLiteral("1"), QStringLiteral("d.started DESC, d.id DESC LIMIT 1"));
+    return last.isEmpty() ? std::nullopt : std::optional<DrillRecord>(last.first());
 }
 
 QList<AnswerRecord> RecordStore::answers() const

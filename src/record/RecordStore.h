@@ -114,6 +114,8 @@ public:
     QList<Confusion> topPairs(const DrillFilter& drills = {}, int limit = 10) const;
     // Drills that ended, oldest first.
     QList<DrillRecord> history(const DrillFilter& drills = {}) const;
+    // The last of them, of any script and view.
+    std::optional<DrillRecord> lastDrill() const;
     QList<AnswerRecord> answers() const;
     // The same answers one by one, as they are read, until `each` says
     // false; false then or when the read failed.
@@ -137,6 +139,7 @@ private:
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
     QList<Confusion> confusionRows(const QString& sql) const;
+    QList<DrillRecord> endedDrills(const QString& where, const QString& order) const;
 
     QString path_;
     QString connection_;
