@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextStream>
@@ -51,7 +52,7 @@ void NoteItem(QTreeWidget* list, const QString& text)
 } // namespace
 
 LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                                 SettingsStore& state, QWidget* parent)
+                                 SettingsStore& state, QWidget* parent, int script, int table)
     : QMainWindow(parent), store_(store), chart_(chart), dialogs_(dialogs), files_(files), state_(state)
 {
     setWindowTitle(QStringLiteral("Lernstand – Silbenwerker"));
@@ -160,6 +161,9 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     v->addWidget(tabs_, 1);
     setCentralWidget(central);
 
+    // Read once, in the view it opens on.
+    scriptBox_->setCurrentIndex(script == 1 ? 1 : 0);
+    tableBox_->setCurrentIndex(std::clamp(table, 0, 1));
     connect(scriptBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(viewBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(tableBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
@@ -300,7 +304,28 @@ bool LernstandWindow::exportTo(const QString& caption, const QString& name, bool
                                              QStringLiteral("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return false;
-    const bool ok = summary ? ExportSummaryCsv(store_, chart_, filter(), path) : ExportAnswersCsv(store_, chart_, path);
+    bool cancelled = false;
+    bool ok = false;
+    if (summary) {
+        ok = ExportSummaryCsv(store_, chart_, filter(), path);
+    } else {
+        // A record of years takes seconds to write; the dialog shows only then.
+        QProgressDialog progress(QStringLiteral("Die Antworten werden exportiert …"), QStringLiteral("Abbrechen"), 0,
+                                 0, this);
+        progress.setWindowTitle(caption);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoReset(false);
+        ok = ExportAnswersCsv(store_, chart_, path, [&](qint64 done, qint64 total) {
+            if (progress.maximum() != int(total))
+                progress.setMaximum(int(total));
+            progress.setValue(int(done));
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
+    }
+    if (cancelled)
+        return false;
     if (ok) {
         state_.SaveSetting(kStateSection, kExportFolderKey, QFileInfo(path).absolutePath());
         state_.flush();
@@ -358,13 +383,12 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     // The window's own choices live beside the record, apart from the
     // settings that the drill window writes whole when it closes.
     IniSettingsStore state(QFileInfo(store.path()).absolutePath(), QStringLiteral("lernstand"));
-    LernstandWindow window(store, chart, dialogs, files, state);
-    window.setWindowIcon(ProgramIcon());
     // Opens on the script and table of the last drill, both views: what the
     // learner just practised.
-    const QList<DrillRecord> drills = store.history();
-    if (!drills.isEmpty())
-        window.setView(drills.last().script, std::nullopt, drills.last().table);
+    const std::optional<DrillRecord> last = store.lastDrill();
+    LernstandWindow window(store, chart, dialogs, files, state, nullptr, last ? last->script : 0,
+                           last ? last->table : 0);
+    window.setWindowIcon(ProgramIcon());
     window.show();
     // For the real-window tests: what the window shows, once it is up.
     const QString dump = qEnvironmentVariable("SILBENWERKER_LERNSTAND_DUMP");

@@ -27,9 +27,10 @@ struct KanaChart;
 class LernstandWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    // `state` keeps the window's own choices (the folder of the last export).
+    // `state` keeps the window's own choices (the folder of the last export);
+    // it opens on `script` and `table`, both views.
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
-                    SettingsStore& state, QWidget* parent = nullptr);
+                    SettingsStore& state, QWidget* parent = nullptr, int script = 0, int table = 0);
 
     // Reads the record again.
     void refresh();

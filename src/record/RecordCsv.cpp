@@ -13,25 +13,54 @@ namespace {
 
 const QString kSep = QStringLiteral(";");
 const QString kEol = QStringLiteral("\r\n");
+// Rows between two reports of an export's progress.
+constexpr qint64 kProgressRows = 1000;
 
-bool WriteAll(const QString& path, const QString& text)
-{
-    // Root writes through no link and into no folder another user may change.
-    const QString target = TrustedPlace(path, {}, false);
-    if (target.isEmpty())
-        return false;
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // The byte-order mark tells spreadsheet programs the file is UTF-8;
-    // without it they read the kana in the system's code page.
-    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+// The file written through a QSaveFile: renamed into place at the end, so
+// a failed or cancelled export leaves no half file.
+class CsvFile {
+public:
+    explicit CsvFile(const QString& path)
+        // Root writes through no link and into no folder another user may change.
+        : file_(TrustedPlace(path, {}, false))
+    {
+        ok_ = !file_.fileName().isEmpty() && file_.open(QIODevice::WriteOnly);
+        // The byte-order mark tells spreadsheet programs the file is UTF-8;
+        // without it they read the kana in the system's code page.
+        buffer_ = QByteArrayLiteral("\xEF\xBB\xBF");
     }
-    return f.commit();
-}
+    ~CsvFile()
+    {
+        if (file_.isOpen())
+            file_.cancelWriting();
+    }
+
+    void append(const QString& text)
+    {
+        buffer_ += text.toUtf8();
+        if (buffer_.size() >= kChunk)
+            flush();
+    }
+    bool commit()
+    {
+        flush();
+        return ok_ && file_.commit();
+    }
+    void cancel() { file_.cancelWriting(); }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 16;
+    void flush()
+    {
+        if (ok_ && file_.write(buffer_) != buffer_.size())
+            ok_ = false;
+        buffer_.clear();
+    }
+
+    QSaveFile file_;
+    QByteArray buffer_;
+    bool ok_ = false;
+};
 
 QString Line(const QStringList& fields)
 {
@@ -77,22 +106,36 @@ QString CsvField(const QString& text)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path)
+bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path,
+                      const ExportProgress& progress)
 {
-    QString out = Line({QStringLiteral("Zeit"), QStringLiteral("Übung"), QStringLiteral("Frage"),
-                        QStringLiteral("Gefragt"), QStringLiteral("Gefragt_Zeichen"), QStringLiteral("Geklickt"),
-                        QStringLiteral("Geklickt_Zeichen"), QStringLiteral("Richtig"), QStringLiteral("ms"),
-                        QStringLiteral("Schrift"), QStringLiteral("Tabelle"), QStringLiteral("Romaji")});
-    for (const AnswerRecord& r : store.answers()) {
+    CsvFile out(path);
+    out.append(Line({QStringLiteral("Zeit"), QStringLiteral("Übung"), QStringLiteral("Frage"),
+                     QStringLiteral("Gefragt"), QStringLiteral("Gefragt_Zeichen"), QStringLiteral("Geklickt"),
+                     QStringLiteral("Geklickt_Zeichen"), QStringLiteral("Richtig"), QStringLiteral("ms"),
+                     QStringLiteral("Schrift"), QStringLiteral("Tabelle"), QStringLiteral("Romaji")}));
+    const qint64 total = progress ? store.answerCount() : 0;
+    qint64 done = 0;
+    bool cancelled = progress && !progress(0, total);
+    const bool read = !cancelled && store.readAnswers([&](const AnswerRecord& r) {
         const ChartScript cells = CellScript(r.script, r.romajiView);
         const Answer& a = r.answer;
-        out += Line({a.at.toString(Qt::ISODateWithMs), QString::number(r.drill), QString::number(a.question),
-                     QString::number(a.entry), CellText(chart, cells, a.entry), QString::number(a.clicked),
-                     CellText(chart, cells, a.clicked), a.right ? QStringLiteral("1") : QStringLiteral("0"),
-                     QString::number(a.ms), ScriptName(r.script), QString::number(qint64(r.table) + 1),
-                     r.romajiView ? QStringLiteral("1") : QStringLiteral("0")});
+        out.append(Line({a.at.toString(Qt::ISODateWithMs), QString::number(r.drill), QString::number(a.question),
+                         QString::number(a.entry), CellText(chart, cells, a.entry), QString::number(a.clicked),
+                         CellText(chart, cells, a.clicked), a.right ? QStringLiteral("1") : QStringLiteral("0"),
+                         QString::number(a.ms), ScriptName(r.script), QString::number(qint64(r.table) + 1),
+                         r.romajiView ? QStringLiteral("1") : QStringLiteral("0")}));
+        if (progress && ++done % kProgressRows == 0 && !progress(done, total))
+            cancelled = true;
+        return !cancelled;
+    });
+    if (!read) {
+        out.cancel();
+        return false;
     }
-    return WriteAll(path, out);
+    if (progress && !progress(total, total))
+        return false;
+    return out.commit();
 }
 
 bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
@@ -111,7 +154,9 @@ bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const Dr
                      Decimal(100.0 * s.errorRate()), QString::number(s.clicks),
                      QString::number(s.medianMs)});
     }
-    return WriteAll(path, out);
+    CsvFile file(path);
+    file.append(out);
+    return file.commit();
 }
 
 } // namespace sw

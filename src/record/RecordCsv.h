@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace sw {
 
 struct KanaChart;
@@ -17,7 +19,12 @@ QString CsvField(const QString& text);
 // commas, CR LF between records, a header line first; written to a
 // temporary file and renamed, so a failed export leaves no half file.
 // False when the file could not be written.
-bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path);
+// The answers are written as they are read, so the memory stays small
+// whatever the record's size. `progress(done, total)` is told now and then;
+// false from it cancels the export, which then leaves nothing behind.
+using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
+bool ExportAnswersCsv(const RecordStore& store, const KanaChart& chart, const QString& path,
+                      const ExportProgress& progress = {});
 bool ExportSummaryCsv(const RecordStore& store, const KanaChart& chart, const DrillFilter& drills,
                       const QString& path);
 

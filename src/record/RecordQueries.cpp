@@ -2,6 +2,7 @@
 // RecordStore.cpp.
 #include "RecordStore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -55,6 +56,9 @@ public:
         else
             wrongHere_ = true;
     }
+
+    // `entry` has its last questions.
+    bool full(int entry) const { return full_ && cur_.entry == entry; }
 
     QList<EntryStats> finish()
     {
@@ -117,33 +121,108 @@ std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
     return q;
 }
 
-QList<EntryStats> RecordStore::foldStats(const DrillFilter& drills, bool newestFirst, int limit) const
-{
-    // Descending throughout lets SQLite walk the index backwards.
-    const QString order = newestFirst ? QStringLiteral("a.entry DESC, a.drill DESC, a.question DESC")
-                                      : QStringLiteral("a.entry, a.drill, a.question");
-    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
-                                                       " WHERE a.drill IN (SELECT d.id FROM drills d WHERE %1)"
-                                                       " ORDER BY %2")
-                                            .arg(DrillFilterSql(drills), order));
-    if (!q)
-        return {};
-    StatsFold fold(limit);
-    while (q->next())
-        fold.add(q->value(0).toInt(), q->value(1).toLongLong(), q->value(2).toInt(), q->value(3).toInt() != 0,
-                 q->value(4).toLongLong());
-    return fold.finish();
-}
-
 QList<EntryStats> RecordStore::entryStats(const DrillFilter& drills) const
 {
-    return foldStats(drills, false, 0);
+    // The sums of the drills' scripts and views, d standing for them; both
+    // values named where the filter leaves one open, so that the lookups
+    // below seek in the sums' keys instead of walking them.
+    const QString where =
+        QStringLiteral("d.kana %1 AND d.romaji %2")
+            .arg(drills.script ? QStringLiteral("= %1").arg(*drills.script == 1 ? 1 : 0) : QStringLiteral("IN (0, 1)"),
+                 drills.romajiView ? QStringLiteral("= %1").arg(*drills.romajiView ? 1 : 0) : QStringLiteral("IN (0, 1)"));
+    QList<EntryStats> out;
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT d.entry, SUM(d.questions), SUM(d.wrong), SUM(d.clicks)"
+                                                       " FROM entry_sums d WHERE %1 GROUP BY d.entry ORDER BY d.entry")
+                                            .arg(where));
+    while (q && q->next())
+        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), q->value(3).toInt(), 0});
+    if (out.isEmpty())
+        return out;
+
+    // The median of each entry's right clicks: its band from the bands'
+    // counts, then the times within that band.
+    struct Band {
+        qint64 band;  // a time near the limits of its type has a band beyond an int
+        qint64 n;
+    };
+    QHash<int, QList<Band>> bands;
+    q = select(QStringLiteral("SELECT d.entry, d.band, SUM(d.n) FROM time_bands d WHERE %1"
+                              " GROUP BY d.entry, d.band ORDER BY d.entry, d.band")
+                   .arg(where));
+    while (q && q->next())
+        bands[q->value(0).toInt()].append({q->value(1).toLongLong(), q->value(2).toLongLong()});
+    QSqlQuery times(QSqlDatabase::database(connection_, false));
+    times.setForwardOnly(true);
+    times.prepare(QStringLiteral("SELECT d.ms, SUM(d.n) FROM time_sums d WHERE %1 AND d.entry = ? AND d.band = ?"
+                                 " GROUP BY d.ms ORDER BY d.ms")
+                      .arg(where));
+    // The time at rank `rank` (from 0) of the entry's right clicks.
+    auto timeAt = [&](int entry, const QList<Band>& list, qint64 rank) -> qint64 {
+        for (const Band& b : list) {
+            if (rank >= b.n) {
+                rank -= b.n;
+                continue;
+            }
+            times.bindValue(0, entry);
+            times.bindValue(1, b.band);
+            qint64 ms = 0;
+            if (times.exec()) {
+                while (times.next()) {
+                    ms = times.value(0).toLongLong();
+                    rank -= times.value(1).toLongLong();
+                    if (rank < 0)
+                        break;
+                }
+            }
+            times.finish();
+            return ms;
+        }
+        return 0;
+    };
+    for (EntryStats& e : out) {
+        const auto it = bands.constFind(e.entry);
+        if (it == bands.constEnd())
+            continue;
+        qint64 rights = 0;
+        for (const Band& b : *it)
+            rights += b.n;
+        if (rights == 0)
+            continue;
+        const qint64 hi = timeAt(e.entry, *it, rights / 2);
+        e.medianMs = rights % 2 ? hi : std::midpoint(timeAt(e.entry, *it, rights / 2 - 1), hi);
+    }
+    return out;
 }
 
 QHash<int, EntryStats> RecordStore::recentStats(const DrillFilter& drills, int lastQuestions) const
 {
+    // Entry by entry, newest first down its index, each read only as far as
+    // its last questions.
     QHash<int, EntryStats> out;
-    for (const EntryStats& s : foldStats(drills, true, std::max(1, lastQuestions)))
+    QList<int> entries;
+    for (const EntryStats& s : entryStats(drills))
+        entries.append(s.entry);
+    if (entries.isEmpty())
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    // CROSS JOIN keeps the answers' index the outer loop, in its order.
+    if (!q.prepare(QStringLiteral("SELECT a.drill, a.question, a.right, a.ms FROM answers a CROSS JOIN drills d"
+                                  " ON d.id = a.drill WHERE a.entry = ? AND %1"
+                                  " ORDER BY a.entry DESC, a.drill DESC, a.question DESC")
+                       .arg(DrillFilterSql(drills))))
+        return out;
+    StatsFold fold(std::max(1, lastQuestions));
+    for (int entry : entries) {
+        q.bindValue(0, entry);
+        if (!q.exec())
+            return {};
+        while (q.next() && !fold.full(entry))
+            fold.add(entry, q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt() != 0,
+                     q.value(3).toLongLong());
+        q.finish();
+    }
+    for (const EntryStats& s : fold.finish())
         out.insert(s.entry, s);
     return out;
 }
@@ -159,31 +238,29 @@ QList<Confusion> RecordStore::confusionRows(const QString& sql) const
 
 QList<Confusion> RecordStore::confusions(const DrillFilter& drills) const
 {
-    return confusionRows(QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS n FROM answers a"
-                                        " JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
-                                        " GROUP BY a.entry, a.clicked ORDER BY n DESC, a.entry, a.clicked")
+    return confusionRows(QStringLiteral("SELECT d.entry, d.clicked, SUM(d.n) AS c FROM confusion_sums d WHERE %1"
+                                        " GROUP BY d.entry, d.clicked ORDER BY c DESC, d.entry, d.clicked")
                              .arg(DrillFilterSql(drills)));
 }
 
 QList<Confusion> RecordStore::topPairs(const DrillFilter& drills, int limit) const
 {
     return confusionRows(
-        QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS n"
-                       " FROM answers a JOIN drills d ON d.id = a.drill"
-                       " WHERE a.right = 0 AND a.entry <> a.clicked AND %1"
-                       " GROUP BY lo, hi ORDER BY n DESC, lo, hi LIMIT %2")
+        QStringLiteral("SELECT MIN(d.entry, d.clicked) AS lo, MAX(d.entry, d.clicked) AS hi, SUM(d.n) AS c"
+                       " FROM confusion_sums d WHERE d.entry <> d.clicked AND %1"
+                       " GROUP BY lo, hi ORDER BY c DESC, lo, hi LIMIT %2")
             .arg(DrillFilterSql(drills))
             .arg(std::max(0, limit)));
 }
 
-QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
+QList<DrillRecord> RecordStore::endedDrills(const QString& where, const QString& order) const
 {
     QList<DrillRecord> out;
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT d.id, d.started, d.ended, d.questions, d.kana, d.tab, d.romaji, d.weak,"
                               " d.errors, d.percent, d.span_ms, d.rating, d.mode, d.source FROM drills d"
-                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY d.started, d.id")
-                   .arg(DrillFilterSql(drills)));
+                              " WHERE d.ended IS NOT NULL AND %1 ORDER BY %2")
+                   .arg(where, order));
     if (!found)
         return out;
     QSqlQuery& q = *found;
@@ -207,18 +284,38 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
     return out;
 }
 
+QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
+{
+    return endedDrills(DrillFilterSql(drills), QStringLiteral("d.started, d.id"));
+}
+
+std::optional<DrillRecord> RecordStore::lastDrill() const
+{
+    const QList<DrillRecord> last = endedDrills(QStringLiteral("1"), QStringLiteral("d.started DESC, d.id DESC LIMIT 1"));
+    return last.isEmpty() ? std::nullopt : std::optional<DrillRecord>(last.first());
+}
+
 QList<AnswerRecord> RecordStore::answers() const
 {
     QList<AnswerRecord> out;
+    readAnswers([&](const AnswerRecord& r) {
+        out.append(r);
+        return true;
+    });
+    return out;
+}
+
+bool RecordStore::readAnswers(const std::function<bool(const AnswerRecord&)>& each) const
+{
     std::optional<QSqlQuery> found =
         select(QStringLiteral("SELECT a.at, a.question, a.entry, a.clicked, a.right, a.ms, a.drill,"
                               " d.kana, d.tab, d.romaji, a.kind, a.content FROM answers a JOIN drills d ON d.id = a.drill"
                               " ORDER BY a.id"));
     if (!found)
-        return out;
+        return false;
     QSqlQuery& q = *found;
+    AnswerRecord r;
     while (q.next()) {
-        AnswerRecord r;
         r.answer.at = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());
         r.answer.question = q.value(1).toInt();
         r.answer.entry = q.value(2).toInt();
@@ -230,11 +327,17 @@ QList<AnswerRecord> RecordStore::answers() const
         r.table = q.value(8).toInt();
         r.romajiView = q.value(9).toInt() != 0;
         r.answer.kind = AnswerKindOfCode(q.value(10).toString());
-        if (r.answer.kind != AnswerKind::Cell)
-            r.answer.text = q.value(11).toString();
-        out.append(r);
+        r.answer.text = r.answer.kind != AnswerKind::Cell ? q.value(11).toString() : QString();
+        if (!each(r))
+            return false;
     }
-    return out;
+    return q.lastError().type() == QSqlError::NoError;
+}
+
+qint64 RecordStore::answerCount() const
+{
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT COUNT(*) FROM answers"));
+    return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
 bool RecordStore::reset()
@@ -242,7 +345,8 @@ bool RecordStore::reset()
     if (!isOn())
         return false;
     drill_ = 0;
-    return exec(QStringLiteral("BEGIN IMMEDIATE;DELETE FROM answers;DELETE FROM drills;COMMIT"));
+    return exec(QStringLiteral("BEGIN IMMEDIATE;DELETE FROM answers;DELETE FROM drills;DELETE FROM entry_sums;"
+                               "DELETE FROM time_bands;DELETE FROM time_sums;DELETE FROM confusion_sums;COMMIT"));
 }
 
 } // namespace sw

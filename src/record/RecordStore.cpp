@@ -76,6 +76,51 @@ const char* const kMigrations[] = {
     "ALTER TABLE answers ADD COLUMN kind TEXT NOT NULL DEFAULT 'cell';"
     "ALTER TABLE answers ADD COLUMN content TEXT NOT NULL DEFAULT '';"
     "UPDATE answers SET content = CAST(clicked AS TEXT)",
+    // 5: sums per script, view and entry, kept by a trigger in each answer's
+    // own transaction, so the record window reads a few thousand rows however
+    // long the record: the questions, the wrong ones and the clicks; the
+    // right clicks' times, exact and in bands of 128 ms for finding the
+    // median; the wrong clicks asked -> clicked. A question is counted at its
+    // first click, and as wrong at its first wrong one; the index finds them.
+    "CREATE TABLE entry_sums(kana INTEGER NOT NULL, romaji INTEGER NOT NULL, entry INTEGER NOT NULL,"
+    " questions INTEGER NOT NULL, wrong INTEGER NOT NULL, clicks INTEGER NOT NULL,"
+    " PRIMARY KEY(kana, romaji, entry)) WITHOUT ROWID;"
+    "CREATE TABLE time_bands(kana INTEGER NOT NULL, romaji INTEGER NOT NULL, entry INTEGER NOT NULL,"
+    " band INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(kana, romaji, entry, band)) WITHOUT ROWID;"
+    "CREATE TABLE time_sums(kana INTEGER NOT NULL, romaji INTEGER NOT NULL, entry INTEGER NOT NULL,"
+    " band INTEGER NOT NULL, ms INTEGER NOT NULL, n INTEGER NOT NULL,"
+    " PRIMARY KEY(kana, romaji, entry, band, ms)) WITHOUT ROWID;"
+    "CREATE TABLE confusion_sums(kana INTEGER NOT NULL, romaji INTEGER NOT NULL, entry INTEGER NOT NULL,"
+    " clicked INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(kana, romaji, entry, clicked)) WITHOUT ROWID;"
+    "CREATE INDEX answers_question ON answers(drill, question, entry, right);"
+    "INSERT INTO entry_sums SELECT kana, romaji, entry, COUNT(*), SUM(w), SUM(c) FROM"
+    " (SELECT d.kana, d.romaji, a.entry, MIN(a.right) = 0 AS w, COUNT(*) AS c FROM answers a"
+    " JOIN drills d ON d.id = a.drill GROUP BY d.kana, d.romaji, a.entry, a.drill, a.question)"
+    " GROUP BY kana, romaji, entry;"
+    "INSERT INTO time_sums SELECT d.kana, d.romaji, a.entry, a.ms / 128, a.ms, COUNT(*) FROM answers a"
+    " JOIN drills d ON d.id = a.drill WHERE a.right <> 0 GROUP BY 1, 2, 3, 4, 5;"
+    "INSERT INTO time_bands SELECT kana, romaji, entry, band, SUM(n) FROM time_sums GROUP BY 1, 2, 3, 4;"
+    "INSERT INTO confusion_sums SELECT d.kana, d.romaji, a.entry, a.clicked, COUNT(*) FROM answers a"
+    " JOIN drills d ON d.id = a.drill WHERE a.right = 0 GROUP BY 1, 2, 3, 4;"
+    "CREATE TRIGGER answers_sums AFTER INSERT ON answers BEGIN"
+    " INSERT INTO entry_sums SELECT d.kana, d.romaji, NEW.entry,"
+    "  NOT EXISTS(SELECT 1 FROM answers b WHERE b.drill = NEW.drill AND b.question = NEW.question"
+    "   AND b.entry = NEW.entry AND b.id <> NEW.id),"
+    "  NEW.right = 0 AND NOT EXISTS(SELECT 1 FROM answers b WHERE b.drill = NEW.drill AND b.question = NEW.question"
+    "   AND b.entry = NEW.entry AND b.right = 0 AND b.id <> NEW.id), 1"
+    "  FROM drills d WHERE d.id = NEW.drill"
+    "  ON CONFLICT(kana, romaji, entry) DO UPDATE SET questions = questions + excluded.questions,"
+    "  wrong = wrong + excluded.wrong, clicks = clicks + 1;"
+    " INSERT INTO time_sums SELECT d.kana, d.romaji, NEW.entry, NEW.ms / 128, NEW.ms, 1"
+    "  FROM drills d WHERE d.id = NEW.drill AND NEW.right <> 0"
+    "  ON CONFLICT(kana, romaji, entry, band, ms) DO UPDATE SET n = n + 1;"
+    " INSERT INTO time_bands SELECT d.kana, d.romaji, NEW.entry, NEW.ms / 128, 1"
+    "  FROM drills d WHERE d.id = NEW.drill AND NEW.right <> 0"
+    "  ON CONFLICT(kana, romaji, entry, band) DO UPDATE SET n = n + 1;"
+    " INSERT INTO confusion_sums SELECT d.kana, d.romaji, NEW.entry, NEW.clicked, 1"
+    "  FROM drills d WHERE d.id = NEW.drill AND NEW.right = 0"
+    "  ON CONFLICT(kana, romaji, entry, clicked) DO UPDATE SET n = n + 1;"
+    " END",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
@@ -85,6 +130,10 @@ const char* const kTables[] = {
     "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak, mode, source"
     " FROM drills LIMIT 0",
     "SELECT id, drill, at, question, entry, clicked, right, ms, kind, content FROM answers LIMIT 0",
+        "SELECT kana, romaji, entry, questions, wrong, clicks FROM entry_sums LIMIT 0",
+    "SELECT kana, romaji, entry, band, n FROM time_bands LIMIT 0",
+    "SELECT kana, romaji, entry, band, ms, n FROM time_sums LIMIT 0",
+    "SELECT kana, romaji, entry, clicked, n FROM confusion_sums LIMIT 0",
 };
 
 // The files SQLite keeps beside the record, and the status note.
@@ -173,11 +222,31 @@ void RecordStore::failOn(const QSqlError& e, RecordState otherwise)
         fail(otherwise);
 }
 
+// The statements of `sql`, split at ';' but for those inside a trigger's
+// body, which run with the trigger.
+static QStringList Statements(const QString& sql)
+{
+    QStringList out;
+    QString pending;
+    for (const QString& piece : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        pending += pending.isEmpty() ? piece : QLatin1Char(';') + piece;
+        const QString s = pending.trimmed();
+        if (s.startsWith(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive)
+            && !s.endsWith(QLatin1String("END"), Qt::CaseInsensitive))
+            continue;
+        out.append(pending);
+        pending.clear();
+    }
+    if (!pending.trimmed().isEmpty())
+        out.append(pending);
+    return out;
+}
+
 bool RecordStore::exec(const QString& sql)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
-    for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& statement : Statements(sql)) {
         if (!q.exec(statement)) {
             failOn(q.lastError(), state_ == RecordState::On ? RecordState::WriteFailed : RecordState::Unavailable);
             return false;

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,7 +82,7 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
     // "" when no absolute folder is known.
@@ -123,7 +124,13 @@ public:
     QList<Confusion> topPairs(const DrillFilter& drills = {}, int limit = 10) const;
     // Drills that ended, oldest first.
     QList<DrillRecord> history(const DrillFilter& drills = {}) const;
+    // The last of them, of any script and view.
+    std::optional<DrillRecord> lastDrill() const;
     QList<AnswerRecord> answers() const;
+    // The same answers one by one, as they are read, until `each` says
+    // false; false then or when the read failed.
+    bool readAnswers(const std::function<bool(const AnswerRecord&)>& each) const;
+    qint64 answerCount() const;
 
     // Forgets every drill and answer.
     bool reset();
@@ -141,8 +148,8 @@ private:
     bool exec(const QString& sql);
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
-    QList<EntryStats> foldStats(const DrillFilter& drills, bool newestFirst, int limit) const;
     QList<Confusion> confusionRows(const QString& sql) const;
+    QList<DrillRecord> endedDrills(const QString& where, const QString& order) const;
 
     QString path_;
     QString connection_;

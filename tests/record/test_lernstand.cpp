@@ -361,7 +361,7 @@ private slots:
             ~Unmount() { if (!at.isEmpty()) umount2(QFile::encodeName(at).constData(), MNT_DETACH); }
         } unmount;
         if (how == QLatin1String("full")) {
-            if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m,mode=0755") != 0)
                 QSKIP("needs root to mount a small file system");
             unmount.at = disk;
         }

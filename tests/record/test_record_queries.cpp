@@ -4,11 +4,16 @@
 #include "platform/ResourceStore.h"
 #include "record/RecordCsv.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QMap>
+
 #include <algorithm>
 #include <limits>
+#include <random>
+#include <set>
 #include <tuple>
 
 using namespace sw;
@@ -345,6 +350,210 @@ private slots:
         const QList<QStringList> sum = ParseCsv(Utf8WithMark(ReadAll(summaryPath)));
         QCOMPARE(sum.size(), 2);
         QCOMPARE(sum[1].mid(0, 4), (QStringList{QString::number(min), QString(), QString(), QString()}));
+    }
+
+    // The sums the record keeps beside its answers say what the answers
+    // say, for every choice of script and view: when each answer added to
+    // them, after a reset, and when a record of an earlier version gets them.
+    void sumsAgreeWithTheAnswers_data()
+    {
+        QTest::addColumn<bool>("migrated");
+        QTest::newRow("kept answer by answer") << false;
+        QTest::newRow("made from an earlier version's answers") << true;
+    }
+    void sumsAgreeWithTheAnswers()
+    {
+        QFETCH(bool, migrated);
+        const QString path = freshPath();
+        {
+            RecordStore s(path);
+            std::mt19937 gen(5);
+            auto pick = [&](int n) { return int(gen() % unsigned(n)); };
+            for (int d = 0; d < 60; ++d) {
+                if (d == 20 && !migrated)
+                    QVERIFY(s.reset());
+                const int questions = 1 + pick(12);
+                QList<Click> clicks;
+                for (int q = 1; q <= questions; ++q) {
+                    const int entry = 1 + pick(6);
+                    const int wrong = pick(4) == 0 ? 1 + pick(3) : 0;
+                    for (int w = 0; w < wrong; ++w)
+                        clicks.append({q, entry, pick(3) ? 1 + pick(6) : entry + 8, 100 + 40 * pick(12)});
+                    // Ties, band edges around 128 ms steps; now and then no right click.
+                    if (q < questions || pick(3))
+                        clicks.append({q, entry, entry, 60 + 34 * pick(20)});
+                }
+                Play(s, Info(pick(2), pick(2) == 1, questions, kDay1.addSecs(600 * d)), clicks, 0, 1000);
+            }
+        }
+        if (migrated) {
+            RawDb raw(path);
+            for (const char* sql : {"DROP TRIGGER answers_sums", "DROP TABLE entry_sums", "DROP TABLE time_bands",
+                                    "DROP TABLE time_sums", "DROP TABLE confusion_sums", "DROP INDEX answers_question",
+                                    "PRAGMA user_version = 4"})
+                QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
+        }
+        RecordStore s(path);
+        QVERIFY(s.isOn());
+        const QList<AnswerRecord> answers = s.answers();
+        QVERIFY(answers.size() > 200);
+        for (const std::optional<int>& script : {std::optional<int>(), std::optional<int>(0), std::optional<int>(1)}) {
+            for (const std::optional<bool>& view : {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)}) {
+                const DrillFilter filter{script, view};
+                const QString which = QStringLiteral("script %1 view %2")
+                                          .arg(script ? *script : -1)
+                                          .arg(view ? int(*view) : -1);
+                // What the answers say, counted here one by one.
+                QMap<int, EntryStats> stats;
+                QMap<int, QList<qint64>> times;
+                QMap<std::pair<int, int>, int> confused;
+                std::set<std::tuple<int, qint64, int>> asked, wrongOnce;
+                QMap<int, QList<std::tuple<qint64, int, bool, qint64>>> clicksOf;
+                for (const AnswerRecord& r : answers) {
+                    if ((script && r.script != *script) || (view && r.romajiView != *view))
+                        continue;
+                    const Answer& a = r.answer;
+                    EntryStats& e = stats[a.entry];
+                    e.entry = a.entry;
+                    ++e.clicks;
+                    if (!asked.contains({a.entry, r.drill, a.question})) {
+                        asked.insert({a.entry, r.drill, a.question});
+                        ++e.questions;
+                    }
+                    if (!a.right && !wrongOnce.contains({a.entry, r.drill, a.question})) {
+                        wrongOnce.insert({a.entry, r.drill, a.question});
+                        ++e.wrong;
+                    }
+                    if (a.right)
+                        times[a.entry].append(a.ms);
+                    else
+                        ++confused[{a.entry, a.clicked}];
+                    clicksOf[a.entry].append({r.drill, a.question, a.right, a.ms});
+                }
+                for (auto it = times.begin(); it != times.end(); ++it) {
+                    QList<qint64>& t = *it;
+                    std::sort(t.begin(), t.end());
+                    const qsizetype n = t.size();
+                    stats[it.key()].medianMs = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+                }
+                const QList<EntryStats> got = s.entryStats(filter);
+                QCOMPARE(got.size(), stats.size());
+                for (const EntryStats& e : got) {
+                    const EntryStats& want = stats[e.entry];
+                    QVERIFY2(e.questions == want.questions && e.wrong == want.wrong && e.clicks == want.clicks
+                                 && e.medianMs == want.medianMs,
+                             qPrintable(QStringLiteral("%1 entry %2: %3 %4 %5 %6, counted %7 %8 %9 %10")
+                                            .arg(which).arg(e.entry).arg(e.questions).arg(e.wrong).arg(e.clicks)
+                                            .arg(e.medianMs).arg(want.questions).arg(want.wrong).arg(want.clicks)
+                                            .arg(want.medianMs)));
+                }
+
+                QList<Confusion> wantConfusions, wantPairs;
+                QMap<std::pair<int, int>, int> pairs;
+                for (auto it = confused.begin(); it != confused.end(); ++it) {
+                    wantConfusions.append({it.key().first, it.key().second, *it});
+                    if (it.key().first != it.key().second)
+                        pairs[{std::min(it.key().first, it.key().second), std::max(it.key().first, it.key().second)}] += *it;
+                }
+                for (auto it = pairs.begin(); it != pairs.end(); ++it)
+                    wantPairs.append({it.key().first, it.key().second, *it});
+                auto byCount = [](const Confusion& a, const Confusion& b) {
+                    return std::tuple(-a.count, a.asked, a.clicked) < std::tuple(-b.count, b.asked, b.clicked);
+                };
+                std::sort(wantConfusions.begin(), wantConfusions.end(), byCount);
+                std::sort(wantPairs.begin(), wantPairs.end(), byCount);
+                auto rows = [](const QList<Confusion>& list) {
+                    QList<std::tuple<int, int, int>> out;
+                    for (const Confusion& c : list)
+                        out.append({c.asked, c.clicked, c.count});
+                    return out;
+                };
+                QCOMPARE(rows(s.confusions(filter)), rows(wantConfusions));
+                QCOMPARE(rows(s.topPairs(filter, 4)), rows(wantPairs.mid(0, 4)));
+
+                // The last three questions of each entry.
+                const QHash<int, EntryStats> recent = s.recentStats(filter, 3);
+                QCOMPARE(recent.size(), clicksOf.size());
+                for (auto it = clicksOf.begin(); it != clicksOf.end(); ++it) {
+                    auto list = *it;
+                    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                        return std::pair(std::get<0>(a), std::get<1>(a)) > std::pair(std::get<0>(b), std::get<1>(b));
+                    });
+                    std::set<std::pair<qint64, int>> last;
+                    int clicks = 0, wrong = 0;
+                    std::set<std::pair<qint64, int>> wrongQ;
+                    for (const auto& [drill, question, right, ms] : list) {
+                        if (!last.contains({drill, question})) {
+                            if (last.size() == 3)
+                                break;
+                            last.insert({drill, question});
+                        }
+                        ++clicks;
+                        if (!right)
+                            wrongQ.insert({drill, question});
+                    }
+                    wrong = int(wrongQ.size());
+                    const EntryStats& e = recent[it.key()];
+                    QCOMPARE(e.questions, int(last.size()));
+                    QCOMPARE(e.clicks, clicks);
+                    QCOMPARE(e.wrong, wrong);
+                }
+            }
+        }
+    }
+
+    // The answers' export, byte for byte as the program has always written
+    // it: both scripts, both views, the second table, wrong clicks.
+    void answersExportKeepsItsBytes()
+    {
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        PrepareRecord(s);
+        Play(s, Info(1, true, 2, kDay1.addDays(2), 1), {{1, 140, 141, 2100}, {1, 140, 140, 2900}, {2, 200, 200, 1300}},
+             1, 7000);
+        const QString path = dir_.filePath(QStringLiteral("bytes.csv"));
+        QVERIFY(ExportAnswersCsv(s, chart, path));
+        QCOMPARE(ReadAll(path), ReadAll(QStringLiteral(RECORD_FIXTURES "/answers-export.csv")));
+    }
+
+    // A cancelled export leaves the file that was there, and no other.
+    void cancelledExportLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an earlier export") << true;
+    }
+    void cancelledExportLeavesNothing()
+    {
+        QFETCH(bool, existed);
+        const KanaChart chart = LoadData(EmbeddedResources::instance());
+        RecordStore s(freshPath());
+        QList<Click> clicks;
+        for (int q = 1; q <= 5000; ++q)
+            clicks.append({q, 1 + q % 100, 1 + q % 100, 900});
+        Play(s, Info(0, false, 5000), clicks, 0, 5000 * 900);
+        QTemporaryDir out(dir_.filePath(QStringLiteral("out-XXXXXX")));
+        const QString path = out.filePath(QStringLiteral("answers.csv"));
+        if (existed) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        QList<qint64> seen;
+        qint64 told = 0;
+        const bool written = ExportAnswersCsv(s, chart, path, [&](qint64 done, qint64 total) {
+            seen.append(done);
+            told = total;
+            return done < 2000;
+        });
+        QVERIFY(!written);
+        QCOMPARE(told, qint64(5000));
+        QVERIFY(seen.size() >= 2);
+        QVERIFY(seen.last() >= 2000 && seen.last() < 5000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 existed ? QStringList{QStringLiteral("answers.csv")} : QStringList{});
+        if (existed)
+            QCOMPARE(ReadAll(path), QByteArray("earlier"));
     }
 };
 

@@ -426,7 +426,7 @@ private slots:
             QVERIFY(s.history().last().weakMode);
         }
         RawDb raw(path);
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), RecordStore::kSchemaVersion);
         QCOMPARE(raw.value(QStringLiteral("SELECT group_concat(mode || ' ' || source, ', ') FROM drills")).toString(),
                  QStringLiteral("show-click shuffle, show-click weak, show-click weak"));
         QCOMPARE(raw.value(QStringLiteral("SELECT group_concat(kind || ' ' || content, ', ') FROM answers")).toString(),
