@@ -1,0 +1,98 @@
+// Accuracy and speed of the kana recogniser on synthetic samples the model
+// was not trained on (other seeds), per script and per hand:
+//   bench_handwriting [samples per kana]
+// top-1: the kana is the first candidate; in script: the first candidate of
+// the asked script (the answer rule's reading); top-3: among the first three;
+// judged right: the whole answer rule (script-decided candidate or stroke
+// match); wrongly accepted: a sample judged right when another kana of its
+// script is asked.
+#include "handwriting/KanaModel.h"
+#include "handwriting/KanaRecognizer.h"
+#include "handwriting/Variation.h"
+#include "handwriting/WritingAnswer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace sw;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    KanaRecognizer recognizer;
+    if (!recognizer.open(ShippedKanaModel())) {
+        std::fprintf(stderr, "no model: %s\n", qPrintable(recognizer.error()));
+        return 1;
+    }
+    std::printf("model: %lld bytes\n", static_cast<long long>(ShippedKanaModel().size()));
+    const QStringList kana = KanaWithStrokes();
+    struct Level {
+        const char* name;
+        Variation v;
+    } levels[] = {{"careful", CarefulHand()}, {"everyday", EverydayHand()}, {"hasty", HastyHand()}};
+    const struct {
+        const char* name;
+        KanaScript script;
+    } scripts[] = {{"Hiragana", KanaScript::Hiragana}, {"Katakana", KanaScript::Katakana}};
+
+    std::printf("%-9s %-9s %6s %7s %9s %7s %8s %9s %6s\n", "hand", "script", "n", "top-1", "in script", "top-3",
+                "judged", "wrong ok", "ms");
+    for (const Level& level : levels) {
+        for (const auto& script : scripts) {
+            QStringList own;
+            for (const QString& k : kana)
+                if (ScriptOf(k) == script.script)
+                    own.append(k);
+            int n = 0, top1 = 0, inScript = 0, top3 = 0, judged = 0, wrongOk = 0;
+            qint64 nanos = 0;
+            std::map<std::pair<QString, QString>, int> confused;
+            SeededRandom pick(77);
+            for (const QString& k : own) {
+                const Strokes tmpl = KanaStrokes(k);
+                // 1000003 and up: seeds the training never uses.
+                SeededRandom random(1000003ull * (&level - levels + 1) + k[0].unicode());
+                for (int s = 0; s < samples; ++s) {
+                    const Strokes drawn = Vary(tmpl, level.v, random);
+                    QElapsedTimer t;
+                    t.start();
+                    const QList<Candidate> c = recognizer.classify(drawn);
+                    nanos += t.nsecsElapsed();
+                    ++n;
+                    if (!c.isEmpty() && c[0].kana == k)
+                        ++top1;
+                    for (int i = 0; i < std::min<qsizetype>(3, c.size()); ++i)
+                        if (c[i].kana == k)
+                            ++top3;
+                    const WritingAnswer a = JudgeWriting(recognizer, k, drawn);
+                    if (a.recognised == k)
+                        ++inScript;
+                    else
+                        ++confused[{k, a.recognised}];
+                    if (a.right)
+                        ++judged;
+                    QString other = own[int(pick.next() % quint64(own.size()))];
+                    if (other != k && JudgeWriting(recognizer, other, drawn).right)
+                        ++wrongOk;
+                }
+            }
+            std::printf("%-9s %-9s %6d %6.1f%% %8.1f%% %6.1f%% %7.1f%% %8.2f%% %6.3f\n", level.name, script.name, n,
+                        100.0 * top1 / n, 100.0 * inScript / n, 100.0 * top3 / n, 100.0 * judged / n,
+                        100.0 * wrongOk / n, nanos / 1e6 / n);
+            std::vector<std::pair<int, std::pair<QString, QString>>> worst;
+            for (const auto& [pair, count] : confused)
+                worst.push_back({count, pair});
+            std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            QStringList top;
+            for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i)
+                top.append(QStringLiteral("%1→%2 %3").arg(worst[i].second.first, worst[i].second.second.isEmpty() ? QStringLiteral("-") : worst[i].second.second).arg(worst[i].first));
+            std::printf("    most confused: %s\n", qPrintable(top.join(QStringLiteral(", "))));
+        }
+    }
+    return 0;
+}
