@@ -3,7 +3,7 @@
 //   bench_handwriting [samples per kana]
 // top-1: the kana is the first candidate; in script: the first candidate of
 // the asked script (the answer rule's reading); top-3: among the first three;
-// judged right: the whole answer rule (script-decided candidate or stroke
+// strokes: the stroke check passes them as the kana; judged right: the whole answer rule (script-decided candidate or stroke
 // match); wrongly accepted: a sample judged right when another kana of its
 // script is asked.
 #include "handwriting/KanaModel.h"
@@ -41,17 +41,18 @@ int main(int argc, char** argv)
         KanaScript script;
     } scripts[] = {{"Hiragana", KanaScript::Hiragana}, {"Katakana", KanaScript::Katakana}};
 
-    std::printf("%-9s %-9s %6s %7s %9s %7s %8s %9s %6s\n", "hand", "script", "n", "top-1", "in script", "top-3",
-                "judged", "wrong ok", "ms");
+    std::printf("%-9s %-9s %6s %7s %9s %7s %8s %8s %9s %6s\n", "hand", "script", "n", "top-1", "in script", "top-3",
+                "strokes", "judged", "wrong ok", "ms");
     for (const Level& level : levels) {
         for (const auto& script : scripts) {
             QStringList own;
             for (const QString& k : kana)
                 if (ScriptOf(k) == script.script)
                     own.append(k);
-            int n = 0, top1 = 0, inScript = 0, top3 = 0, judged = 0, wrongOk = 0;
+            int n = 0, top1 = 0, inScript = 0, top3 = 0, judged = 0, wrongOk = 0, strokesOk = 0;
             qint64 nanos = 0;
             std::map<std::pair<QString, QString>, int> confused;
+            QStringList accepted;
             SeededRandom pick(77);
             for (const QString& k : own) {
                 const Strokes tmpl = KanaStrokes(k);
@@ -76,13 +77,17 @@ int main(int argc, char** argv)
                         ++confused[{k, a.recognised}];
                     if (a.right)
                         ++judged;
+                    if (a.check.matches())
+                        ++strokesOk;
                     QString other = own[int(pick.next() % quint64(own.size()))];
-                    if (other != k && JudgeWriting(recognizer, other, drawn).right)
+                    if (other != k && JudgeWriting(recognizer, other, drawn).right) {
                         ++wrongOk;
+                        accepted.append(QStringLiteral("%1 as %2").arg(k, other));
+                    }
                 }
             }
-            std::printf("%-9s %-9s %6d %6.1f%% %8.1f%% %6.1f%% %7.1f%% %8.2f%% %6.3f\n", level.name, script.name, n,
-                        100.0 * top1 / n, 100.0 * inScript / n, 100.0 * top3 / n, 100.0 * judged / n,
+            std::printf("%-9s %-9s %6d %6.1f%% %8.1f%% %6.1f%% %7.1f%% %7.1f%% %8.2f%% %6.3f\n", level.name, script.name, n,
+                        100.0 * top1 / n, 100.0 * inScript / n, 100.0 * top3 / n, 100.0 * strokesOk / n, 100.0 * judged / n,
                         100.0 * wrongOk / n, nanos / 1e6 / n);
             std::vector<std::pair<int, std::pair<QString, QString>>> worst;
             for (const auto& [pair, count] : confused)
@@ -92,6 +97,8 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i)
                 top.append(QStringLiteral("%1→%2 %3").arg(worst[i].second.first, worst[i].second.second.isEmpty() ? QStringLiteral("-") : worst[i].second.second).arg(worst[i].first));
             std::printf("    most confused: %s\n", qPrintable(top.join(QStringLiteral(", "))));
+            if (!accepted.isEmpty())
+                std::printf("    wrongly accepted: %s\n", qPrintable(accepted.mid(0, 8).join(QStringLiteral(", "))));
         }
     }
     return 0;

@@ -3,9 +3,9 @@
 #include "Variation.h"
 
 #include <QLineF>
-#include <QRectF>
 
 #include <algorithm>
+#include <numeric>
 
 namespace sw {
 
@@ -14,19 +14,21 @@ namespace {
 constexpr int kPairPoints = 16;
 // A stroke whose ends lie closer than this (a dot, a closed loop) has no direction to check.
 constexpr double kDirectionless = 0.15;
+constexpr int kMaxPairedStrokes = 7;
 
 // The strokes fitted into the unit box by their larger side, centred.
 Strokes fitted(const Strokes& strokes)
 {
-    QRectF box;
-    bool first = true;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (const Stroke& s : strokes)
         for (const QPointF& p : s) {
-            box = first ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
-            first = false;
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
         }
-    const double side = std::max({box.width(), box.height(), 1e-9});
-    const QPointF origin = box.center() - QPointF(side / 2, side / 2);
+    const double side = std::max({right - left, bottom - top, 1e-9});
+    const QPointF origin = QPointF(left + right, top + bottom) / 2 - QPointF(side / 2, side / 2);
     Strokes out;
     for (const Stroke& s : strokes) {
         Stroke f;
@@ -67,6 +69,8 @@ QStringList StrokeCheck::notes() const
                        .arg(expected));
         return out;
     }
+    if (outOfOrder)
+        out.append(QStringLiteral("Striche in falscher Reihenfolge"));
     for (int n : reversed)
         out.append(QStringLiteral("Strich %1 in der falschen Richtung").arg(n));
     return out;
@@ -81,20 +85,49 @@ StrokeCheck CheckStrokes(const Strokes& drawnStrokes, const Strokes& expectedStr
         return check;
     const Strokes drawn = fitted(drawnStrokes);
     const Strokes expected = fitted(expectedStrokes);
-    double sum = 0;
-    for (qsizetype i = 0; i < drawn.size(); ++i) {
-        const Stroke& d = drawn[i];
-        const Stroke& e = expected[i];
-        Stroke back(d.rbegin(), d.rend());
-        const double forward = meanDistance(d, e);
-        const double backward = meanDistance(back, e);
-        const bool hasDirection = QLineF(e.front(), e.back()).length() >= kDirectionless
-                                  && QLineF(d.front(), d.back()).length() >= kDirectionless;
-        if (hasDirection && backward < forward)
-            check.reversed.append(int(i) + 1);
-        sum += forward;
+    const int n = int(drawn.size());
+    // forward[i][j], backward[i][j]: drawn stroke i against template stroke j.
+    QList<QList<double>> forward(n, QList<double>(n)), backward(n, QList<double>(n));
+    for (int i = 0; i < n; ++i) {
+        const Stroke back(drawn[i].rbegin(), drawn[i].rend());
+        for (int j = 0; j < n; ++j) {
+            forward[i][j] = meanDistance(drawn[i], expected[j]);
+            backward[i][j] = meanDistance(back, expected[j]);
+        }
     }
-    check.distance = sum / double(drawn.size());
+    // Which template stroke each drawn one is: the pairing of least distance,
+    // tried in full for the few strokes a kana has.
+    QList<int> pairing(n);
+    std::iota(pairing.begin(), pairing.end(), 0);
+    QList<int> best = pairing;
+    auto cost = [&](const QList<int>& p) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += std::min(forward[i][p[i]], backward[i][p[i]]);
+        return sum;
+    };
+    if (n <= kMaxPairedStrokes) {
+        double least = cost(best);
+        while (std::next_permutation(pairing.begin(), pairing.end())) {
+            const double c = cost(pairing);
+            if (c < least - 1e-9) {
+                least = c;
+                best = pairing;
+            }
+        }
+    }
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = best[i];
+        if (j != i)
+            check.outOfOrder = true;
+        const bool hasDirection = QLineF(expected[j].front(), expected[j].back()).length() >= kDirectionless
+                                  && QLineF(drawn[i].front(), drawn[i].back()).length() >= kDirectionless;
+        if (hasDirection && backward[i][j] < forward[i][j])
+            check.reversed.append(i + 1);
+        sum += std::min(forward[i][j], backward[i][j]);
+    }
+    check.distance = sum / n;
     return check;
 }
 
