@@ -145,6 +145,16 @@ private slots:
         QVERIFY(!a.check.matches());
     }
 
+    // Strokes that match the asked kana's template pass though the recogniser
+    // reads another kana: a small ゃ written as large as や.
+    void matchingStrokesPass()
+    {
+        const WritingAnswer a = JudgeWriting(recognizer(), QStringLiteral("ゃ"), KanaStrokes(QStringLiteral("や")));
+        QCOMPARE(a.recognised, QStringLiteral("や"));
+        QVERIFY(a.check.matches());
+        QVERIFY(a.right);
+    }
+
     // The script asked decides between kana of one shape.
     void theAskedScriptDecides()
     {
