@@ -132,6 +132,8 @@ private slots:
         QTest::newRow("れ for ね") << "ね" << KanaStrokes(QStringLiteral("れ")) << "れ";
         QTest::newRow("お for あ") << "あ" << KanaStrokes(QStringLiteral("お")) << "お";
         QTest::newRow("ぱ for ば") << "ば" << KanaStrokes(QStringLiteral("ぱ")) << "ぱ";
+        // げ's strokes lie within the match distance of ば's.
+        QTest::newRow("げ for ば") << "ば" << KanaStrokes(QStringLiteral("げ")) << "げ";
         QTest::newRow("nothing") << "あ" << Strokes() << "";
     }
     void wrongDrawingsAreRefused()
@@ -142,17 +144,52 @@ private slots:
         const WritingAnswer a = JudgeWriting(recognizer(), asked, drawn);
         QCOMPARE(a.recognised, recognised);
         QVERIFY(!a.right);
-        QVERIFY(!a.check.matches());
     }
 
-    // Strokes that match the asked kana's template pass though the recogniser
-    // reads another kana: a small ゃ written as large as や.
+    // A small kana and its full-size form count as one, in both scripts.
+    void sizeFormsCountAsOne_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("ゃ as や") << "ゃ" << "や";
+        QTest::newRow("よ as ょ") << "よ" << "ょ";
+        QTest::newRow("ァ as ア") << "ァ" << "ア";
+        QTest::newRow("ユ as ュ") << "ユ" << "ュ";
+    }
+    void sizeFormsCountAsOne()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, drawn);
+        const WritingAnswer a = JudgeWriting(recognizer(), asked, KanaStrokes(drawn));
+        QCOMPARE(a.recognised, drawn);
+        QVERIFY(a.right);
+    }
+
+    // Strokes that match the asked kana pass though the recogniser read
+    // another, unless they lie closer to the one it read.
+    void matchingStrokesPass_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("ぺ read as い") << "ぺ" << "ぺ" << "い" << true;
+        QTest::newRow("ね read as れ") << "ね" << "ね" << "れ" << true;
+        QTest::newRow("げ, read so, for ば") << "ば" << "げ" << "げ" << false;
+        QTest::newRow("ね backwards, read as れ") << "ね" << "ね backwards" << "れ" << false;
+    }
     void matchingStrokesPass()
     {
-        const WritingAnswer a = JudgeWriting(recognizer(), QStringLiteral("ゃ"), KanaStrokes(QStringLiteral("や")));
-        QCOMPARE(a.recognised, QStringLiteral("や"));
-        QVERIFY(a.check.matches());
-        QVERIFY(a.right);
+        QFETCH(QString, asked);
+        QFETCH(QString, drawn);
+        QFETCH(QString, read);
+        QFETCH(bool, right);
+        Strokes strokes = KanaStrokes(drawn.left(1));
+        if (drawn.endsWith(QStringLiteral("backwards")))
+            strokes[0] = reversed(strokes[0]);
+        const WritingAnswer a = JudgeWriting(QList<Candidate>{{read, 1.0}, {asked, 0.5}}, asked, strokes);
+        QCOMPARE(a.recognised, read);
+        QCOMPARE(a.right, right);
     }
 
     // The script asked decides between kana of one shape.
