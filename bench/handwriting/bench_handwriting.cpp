@@ -1,11 +1,12 @@
 // Accuracy and speed of the kana recogniser on synthetic samples the model
 // was not trained on (other seeds), per script and per hand:
 //   bench_handwriting [samples per kana]
-// top-1: the kana is the first candidate; in script: the first candidate of
-// the asked script (the answer rule's reading); top-3: among the first three;
-// strokes: the stroke check passes them as the kana; judged right: the whole answer rule (script-decided candidate or stroke
-// match); wrongly accepted: a sample judged right when another kana of its
-// script is asked.
+// top-1: the kana is the first candidate of all; in script: the first
+// candidate of the asked script (the answer rule's reading); top-3: among
+// the first three; strokes: the stroke check passes them as the kana;
+// judged: the whole answer rule; wrong ok: a sample judged right when
+// another kana of its script is asked (not its small or full-size form).
+// Most confused: asked -> read within the script.
 #include "handwriting/KanaModel.h"
 #include "handwriting/KanaRecognizer.h"
 #include "handwriting/Variation.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
                     if (a.check.matches())
                         ++strokesOk;
                     QString other = own[int(pick.next() % quint64(own.size()))];
-                    if (other != k && JudgeWriting(recognizer, other, drawn).right) {
+                    if (other != k && other != SizePartner(k) && JudgeWriting(recognizer, other, drawn).right) {
                         ++wrongOk;
                         accepted.append(QStringLiteral("%1 as %2").arg(k, other));
                     }
