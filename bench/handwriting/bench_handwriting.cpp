@@ -1,9 +1,9 @@
 // Accuracy and speed of the kana recogniser on synthetic samples the model
 // was not trained on (other seeds), per script and per hand:
 //   bench_handwriting [samples per kana]
-// top-1: the kana is the first candidate of all; in script: the first
-// candidate of the asked script (the answer rule's reading); top-3: among
-// the first three; strokes: the stroke check passes them as the kana;
+// top-1: the kana's class (へ and ヘ share one) is the first of all; in
+// script: the first candidate of the asked script (the answer rule's
+// reading); top-3: among the first three classes; strokes: the stroke check passes them as the kana;
 // judged: the whole answer rule; wrong ok: a sample judged right when
 // another kana of its script is asked (not its small or full-size form).
 // Most confused: asked -> read within the script.
@@ -66,11 +66,14 @@ int main(int argc, char** argv)
                     const QList<Candidate> c = recognizer.classify(drawn);
                     nanos += t.nsecsElapsed();
                     ++n;
-                    if (!c.isEmpty() && c[0].kana == k)
+                    QStringList classes;  // a shared shape's kana stand in one class
+                    for (const Candidate& one : c)
+                        if (classes.isEmpty() || classes.back() != ModelLabel(one.kana))
+                            classes.append(ModelLabel(one.kana));
+                    if (!classes.isEmpty() && classes[0] == ModelLabel(k))
                         ++top1;
-                    for (int i = 0; i < std::min<qsizetype>(3, c.size()); ++i)
-                        if (c[i].kana == k)
-                            ++top3;
+                    if (classes.mid(0, 3).contains(ModelLabel(k)))
+                        ++top3;
                     const WritingAnswer a = JudgeWriting(recognizer, k, drawn);
                     if (a.recognised == k)
                         ++inScript;

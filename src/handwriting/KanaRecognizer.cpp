@@ -11,6 +11,16 @@ namespace {
 constexpr int kGrid = 1000;  // the unit box in Zinnia's integer coordinates
 }
 
+QString ModelLabel(const QString& kana)
+{
+    for (const char16_t* shared : {u"へヘ", u"べベ", u"ぺペ"}) {
+        const QString both = QString::fromUtf16(shared);
+        if (both.contains(kana) && kana.size() == 1)
+            return both;
+    }
+    return kana;
+}
+
 KanaRecognizer::KanaRecognizer() : recognizer_(zinnia_recognizer_new()) {}
 
 KanaRecognizer::~KanaRecognizer()
@@ -49,8 +59,11 @@ QList<Candidate> KanaRecognizer::classify(const Strokes& strokes, int count) con
     }
     if (id > 0) {
         if (zinnia_result_t* r = zinnia_recognizer_classify(recognizer_, c, size_t(count))) {
-            for (size_t i = 0; i < zinnia_result_size(r); ++i)
-                out.append({QString::fromUtf8(zinnia_result_value(r, i)), zinnia_result_score(r, i)});
+            for (size_t i = 0; i < zinnia_result_size(r); ++i) {
+                const QString label = QString::fromUtf8(zinnia_result_value(r, i));
+                for (QChar k : label)
+                    out.append({QString(k), zinnia_result_score(r, i)});
+            }
             zinnia_result_destroy(r);
         }
     }

@@ -14,6 +14,11 @@ struct Candidate {
     double score = 0;  // Zinnia's score: higher is likelier, comparable within one result
 };
 
+// The class a kana is trained as: the kana of one shape in both scripts
+// (へ and ヘ, べ and ベ, ぺ and ペ) share one, named by both ("へヘ"), as
+// no recogniser can tell them apart; every other kana is its own.
+QString ModelLabel(const QString& kana);
+
 // Zinnia's recogniser over a kana model (see KanaModel.h for the shipped one).
 class KanaRecognizer {
 public:
@@ -27,8 +32,9 @@ public:
     bool isOpen() const { return open_; }
     QString error() const { return error_; }
 
-    // The best `count` candidates for strokes in unit box coordinates,
-    // best first; none for no strokes or no model.
+    // The best `count` classes' candidates for strokes in unit box
+    // coordinates, best first (a shared class gives each of its kana with
+    // the class's score); none for no strokes or no model.
     QList<Candidate> classify(const Strokes& strokes, int count = 10) const;
 
 private:

@@ -200,6 +200,12 @@ private slots:
             const Strokes hira = KanaStrokes(both.left(1));
             QCOMPARE(JudgeWriting(recognizer(), both.right(1), hira).recognised, both.right(1));
             QCOMPARE(JudgeWriting(recognizer(), both.left(1), hira).recognised, both.left(1));
+            // One class for both: Zinnia cannot tell them apart, and two classes
+            // of one shape spoil the others' (て and め were read as ペ).
+            const QList<Candidate> c = recognizer().classify(hira, 1);
+            QCOMPARE(c.size(), 2);
+            QCOMPARE(c[0].kana + c[1].kana, both);
+            QCOMPARE(c[0].score, c[1].score);
         }
     }
 

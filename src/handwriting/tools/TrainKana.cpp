@@ -3,6 +3,7 @@
 // Each kana gets its template and N varied samples (careful, everyday and
 // hasty hands in turn), drawn from a generator seeded by the seed and the
 // kana, so the same seed gives the same model byte for byte.
+#include "handwriting/KanaRecognizer.h"
 #include "handwriting/KanaStrokes.h"
 #include "handwriting/Variation.h"
 
@@ -24,10 +25,10 @@ using namespace sw;
 
 namespace {
 
-zinnia_character_t* toCharacter(const QString& kana, const Strokes& strokes)
+zinnia_character_t* toCharacter(const QString& label, const Strokes& strokes)
 {
     zinnia_character_t* c = zinnia_character_new();
-    const QByteArray value = kana.toUtf8();
+    const QByteArray value = label.toUtf8();
     zinnia_character_set_value(c, value.constData());
     zinnia_character_set_width(c, 1000);
     zinnia_character_set_height(c, 1000);
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         const Strokes tmpl = KanaStrokes(k);
         SeededRandom random(seed * 0x10001ull + k[0].unicode());
         for (int n = 0; n <= samples; ++n) {
-            zinnia_character_t* c = toCharacter(k, n == 0 ? tmpl : Vary(tmpl, levels[n % 3], random));
+            zinnia_character_t* c = toCharacter(ModelLabel(k), n == 0 ? tmpl : Vary(tmpl, levels[n % 3], random));
             zinnia_trainer_add(trainer, c);
             zinnia_character_destroy(c);
         }
