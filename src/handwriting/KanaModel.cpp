@@ -2,7 +2,16 @@
 
 #include <QFile>
 
-static void initKanaModel() { Q_INIT_RESOURCE(kanamodel); }
+// Registered once, before the first read (a static library's resources
+// are not always linked in with their initializer).
+static void initKanaModel()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(kanamodel);
+        return true;
+    }();
+    (void)once;
+}
 
 namespace sw {
 

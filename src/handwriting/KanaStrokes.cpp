@@ -9,7 +9,16 @@
 #include <cstdlib>
 #include <map>
 
-static void initStrokeData() { Q_INIT_RESOURCE(kanjivg); }
+// Registered once, before the first read (a static library's resources
+// are not always linked in with their initializer).
+static void initStrokeData()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(kanjivg);
+        return true;
+    }();
+    (void)once;
+}
 
 namespace sw {
 
