@@ -226,15 +226,42 @@ Strokes ParseKanjiVg(const QByteArray& svg)
     return out;
 }
 
-Strokes KanaStrokes(const QString& kana)
+QList<QPointF> ParseKanjiVgNumbers(const QByteArray& svg)
+{
+    static const QRegularExpression number(QStringLiteral(
+        "<text\\s+transform=\"matrix\\(1 0 0 1 ([-0-9.]+) ([-0-9.]+)\\)\"\\s*>\\s*([0-9]+)\\s*</text>"));
+    std::map<int, QPointF> places;
+    for (auto it = number.globalMatch(QString::fromUtf8(svg)); it.hasNext();) {
+        const auto m = it.next();
+        places[m.captured(3).toInt()] = QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) / kKanjiVgBox;
+    }
+    QList<QPointF> out;
+    for (int n = 1; places.count(n); ++n)
+        out.append(places[n]);
+    return out;
+}
+
+namespace {
+
+QByteArray shippedFile(const QString& kana)
 {
     initStrokeData();
     if (kana.size() != 1)
         return {};
     QFile f(QStringLiteral(":/handwriting/kanjivg/%1.svg").arg(kana[0].unicode(), 5, 16, QLatin1Char('0')));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return ParseKanjiVg(f.readAll());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+Strokes KanaStrokes(const QString& kana)
+{
+    return ParseKanjiVg(shippedFile(kana));
+}
+
+QList<QPointF> KanaStrokeNumbers(const QString& kana)
+{
+    return ParseKanjiVgNumbers(shippedFile(kana));
 }
 
 QStringList KanaWithStrokes()

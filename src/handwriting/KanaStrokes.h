@@ -21,8 +21,14 @@ Stroke ParsePathData(std::string_view d);
 // from its 109 box into the unit box.
 Strokes ParseKanjiVg(const QByteArray& svg);
 
-// The shipped KanjiVG strokes of one kana (U+3041..U+30FF); empty when none are shipped.
+// Where a KanjiVG file puts its stroke numbers (the number N's place at
+// index N-1, unit box; a stroke without one gets none), for a stroke-order picture.
+QList<QPointF> ParseKanjiVgNumbers(const QByteArray& svg);
+
+// The shipped KanjiVG strokes of one kana (U+3041..U+30FF), and where their
+// numbers go; empty when none are shipped.
 Strokes KanaStrokes(const QString& kana);
+QList<QPointF> KanaStrokeNumbers(const QString& kana);
 
 // Every kana with shipped strokes, in code point order.
 QStringList KanaWithStrokes();

@@ -80,15 +80,24 @@ private slots:
             <path id="kvg:03044-s2" kvg:type="x" d="M109,0L0,109"/>
             <path d="M1,1L2,2"/>
             <path id="kvg:03044-s1" d="M0,0l54.5,54.5"/>
-            </g><text transform="matrix(1 0 0 1 22.51 35)">1</text></svg>)svg";
+            </g><text transform="matrix(1 0 0 1 50 60)">2</text>
+            <text transform="matrix(1 0 0 1 22.51 35)">1</text></svg>)svg";
         const Strokes s = ParseKanjiVg(svg);
         QCOMPARE(s.size(), 2);
         QVERIFY(near(s[0].back(), QPointF(0.5, 0.5)));
         QVERIFY(near(s[1].front(), QPointF(1, 0)));
 
+        const QList<QPointF> numbers = ParseKanjiVgNumbers(svg);
+        QCOMPARE(numbers.size(), 2);
+        QVERIFY(near(numbers[0], QPointF(22.51 / 109, 35.0 / 109)));
+        QVERIFY(near(numbers[1], QPointF(50.0 / 109, 60.0 / 109)));
+
         const Strokes a = KanaStrokes(QStringLiteral("あ"));
         QCOMPARE(a.size(), 3);
         QVERIFY(near(a[0].front(), QPointF(31.01 / 109, 33.0 / 109)));
+        const QList<QPointF> aNumbers = KanaStrokeNumbers(QStringLiteral("あ"));
+        QCOMPARE(aNumbers.size(), 3);
+        QVERIFY(near(aNumbers[2], QPointF(57.51 / 109, 42.0 / 109)));
         QVERIFY(KanaStrokes(QStringLiteral("漢")).isEmpty());
     }
 
@@ -114,6 +123,7 @@ private slots:
         QVERIFY(recognizer().isOpen());
         const Strokes strokes = KanaStrokes(kana);
         QVERIFY(!strokes.isEmpty());
+        QCOMPARE(KanaStrokeNumbers(kana).size(), strokes.size());
         const WritingAnswer a = JudgeWriting(recognizer(), kana, strokes);
         QCOMPARE(a.recognised, kana);
         QVERIFY(a.right);
