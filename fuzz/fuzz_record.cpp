@@ -149,24 +149,25 @@ void CheckStats(const QList<sw::EntryStats>& stats, int limit)
     }
 }
 
-// Every drill and the cells of one script, as the record window shows them.
-void Read(const sw::RecordStore& store, sw::ChartScript cells, bool exports)
+// Every drill and the drills of one script and view, as the record window
+// shows them.
+void Read(const sw::RecordStore& store, const sw::DrillFilter& chosen, bool exports)
 {
-    for (const std::optional<sw::ChartScript> script : {std::optional<sw::ChartScript>(), std::optional(cells)}) {
-        const auto stats = store.entryStats(script);
+    for (const sw::DrillFilter& filter : {sw::DrillFilter{}, chosen}) {
+        const auto stats = store.entryStats(filter);
         CheckStats(stats, 0);
-        const auto recent = store.recentStats(script, 5);
+        const auto recent = store.recentStats(filter, 5);
         CheckStats(recent.values(), 5);
-        const auto confusions = store.confusions(script);
-        const auto pairs = store.topPairs(script, 10);
+        const auto confusions = store.confusions(filter);
+        const auto pairs = store.topPairs(filter, 10);
         SW_FUZZ_CHECK(pairs.size() <= 10);
-        const auto drills = store.history(script);
+        const auto drills = store.history(filter);
         for (const sw::DrillRecord& d : drills)
             SW_FUZZ_CHECK(std::isfinite(d.secondsPerAnswer()));
         if (!store.isOn())
             SW_FUZZ_CHECK(stats.isEmpty() && recent.isEmpty() && confusions.isEmpty() && pairs.isEmpty() &&
                           drills.isEmpty());
-        if (script)
+        if (filter.script || filter.romajiView)
             continue;
         // "Schwächen üben" draws from these stats.
         QList<int> pool;
@@ -184,7 +185,7 @@ void Read(const sw::RecordStore& store, sw::ChartScript cells, bool exports)
     if (!store.isOn())
         SW_FUZZ_CHECK(answers.isEmpty());
     sw::ExportAnswersCsv(store, *chart, dir->filePath(QStringLiteral("answers.csv")));
-    sw::ExportSummaryCsv(store, *chart, cells, dir->filePath(QStringLiteral("summary.csv")));
+    sw::ExportSummaryCsv(store, *chart, chosen, dir->filePath(QStringLiteral("summary.csv")));
 }
 
 } // namespace
@@ -210,7 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.empty())
         return 0;
     const bool built = input[0] & 1;
-    const auto cells = static_cast<sw::ChartScript>((input[0] >> 1) % 3);
+    sw::DrillFilter chosen;
+    if (input[0] & 2)
+        chosen.script = (input[0] >> 2) & 1;
+    if (input[0] & 8)
+        chosen.romajiView = (input[0] >> 4) & 1;
     input.remove_prefix(1);
     if (built) {
         Build(Bytes(input));
@@ -222,16 +227,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         sw::RecordStore store(file);
         SW_FUZZ_CHECK(store.isOn() == store.statusText().isEmpty());
-        Read(store, cells, true);
+        Read(store, chosen, true);
         if (store.isOn()) {
             const QDateTime t = QDateTime::fromMSecsSinceEpoch(1700000000000);
-            store.drillStarted({t, 2, 0, 0, false, true});
-            store.answered({t, 1, 5, 7, false, 900});
-            store.answered({t, 1, 5, 5, true, 1400});
-            store.answered({t, 2, 9, 9, true, 700});
+            store.drillStarted({t, 2, 0, 0, false, {sw::DrillMode::ShowClick, sw::QuestionSource::Weak}});
+            store.answered({t, 1, 5, sw::AnswerKind::Cell, 7, {}, false, 900});
+            store.answered({t, 1, 5, sw::AnswerKind::Cell, 5, {}, true, 1400});
+            store.answered({t, 2, 9, sw::AnswerKind::Text, 0, QStringLiteral("ke"), true, 700});
             store.drillEnded({t, 1, 50.0, 2100, QStringLiteral("gut")});
             SW_FUZZ_CHECK(store.isOn() || store.state() == sw::RecordState::WriteFailed);
-            Read(store, cells, false);
+            Read(store, chosen, false);
             if (store.reset())
                 SW_FUZZ_CHECK(store.answers().isEmpty() && store.history().isEmpty() && store.entryStats().isEmpty());
         }

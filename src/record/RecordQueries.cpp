@@ -134,8 +134,13 @@ QList<EntryStats> RecordStore::entryStats(const DrillFilter& drills) const
     std::optional<QSqlQuery> q = select(QStringLiteral("SELECT d.entry, SUM(d.questions), SUM(d.wrong), SUM(d.clicks)"
                                                        " FROM entry_sums d WHERE %1 GROUP BY d.entry ORDER BY d.entry")
                                             .arg(where));
-    while (q && q->next())
-        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), q->value(3).toInt(), 0});
+    while (q && q->next()) {
+        // Sums a damaged or foreign file holds must still read as counts:
+        // never more wrong questions than questions, nor fewer clicks.
+        const int questions = std::max(0, q->value(1).toInt());
+        const int wrong = std::clamp(q->value(2).toInt(), 0, questions);
+        out.append({q->value(0).toInt(), questions, wrong, std::max(questions, q->value(3).toInt()), 0});
+    }
     if (out.isEmpty())
         return out;
 

@@ -90,6 +90,41 @@ class RecordQueriesTest : public QObject {
     QString freshPath() { return dir_.filePath(QStringLiteral("r%1/record.sqlite").arg(++n_)); }
 
 private slots:
+    // Found by the record fuzzer: sums a foreign hand has changed still read
+    // as counts, never more wrong questions than questions or clicks.
+    void foreignSumsReadAsCounts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("wrong");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("more wrong than asked") << "wrong = 9" << 2 << 2 << 3;
+        QTest::newRow("negative counts") << "questions = -4, wrong = -1, clicks = -7" << 0 << 0 << 0;
+        QTest::newRow("fewer clicks than questions") << "clicks = 1" << 2 << 1 << 2;
+    }
+    void foreignSumsReadAsCounts()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, questions);
+        QFETCH(int, wrong);
+        QFETCH(int, clicks);
+        const QString path = freshPath();
+        {
+            RecordStore s(path);
+            Play(s, Info(0, false, 2), {{1, 5, 7, 900}, {1, 5, 5, 1400}, {2, 5, 5, 700}}, 1, 3000);
+        }
+        {
+            RawDb raw(path);
+            QVERIFY(raw.exec(QStringLiteral("UPDATE entry_sums SET ") + change));
+        }
+        RecordStore s(path);
+        const QList<EntryStats> stats = s.entryStats();
+        QCOMPARE(stats.size(), 1);
+        QCOMPARE(stats[0].questions, questions);
+        QCOMPARE(stats[0].wrong, wrong);
+        QCOMPARE(stats[0].clicks, clicks);
+    }
+
     void statsCountQuestionsNotClicks()
     {
         RecordStore s(freshPath());
