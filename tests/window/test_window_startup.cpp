@@ -138,8 +138,16 @@ private slots:
 
     // Once the window's first frame is painted, no control paints again
     // until the user does something: a late repaint is a frame of its own.
+    void noRepaintAfterFirstFrame_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("normal layout") << QSize(1280, 1024);
+        QTest::newRow("netbook layout") << QSize(1024, 600);
+    }
     void noRepaintAfterFirstFrame()
     {
+        QFETCH(QSize, screen);
+        fx->platform.screen = screen;
         MainWindow& w = fx->create();
         LatePaints paints(&w);
         QVERIFY(w.Load());
