@@ -141,17 +141,24 @@ private slots:
     void noRepaintAfterFirstFrame_data()
     {
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("normal layout") << QSize(1280, 1024);
-        QTest::newRow("netbook layout") << QSize(1024, 600);
+        QTest::addColumn<bool>("pointerOnCell");
+        QTest::newRow("normal layout") << QSize(1280, 1024) << false;
+        QTest::newRow("netbook layout") << QSize(1024, 600) << false;
+        // The window appears under a resting pointer: the cell there is
+        // entered once the window is mapped, after its first frame.
+        QTest::newRow("pointer resting on a chart cell") << QSize(1024, 600) << true;
     }
     void noRepaintAfterFirstFrame()
     {
         QFETCH(QSize, screen);
+        QFETCH(bool, pointerOnCell);
         fx->platform.screen = screen;
         MainWindow& w = fx->create();
         LatePaints paints(&w);
         QVERIFY(w.Load());
         QTRY_VERIFY(paints.framed());
+        if (pointerOnCell)
+            QTest::mouseMove(fx->c().uc[1]);
         QTRY_COMPARE(fx->sound.calls.size(), 2);  // the greeting: the start-up is through
         QTest::qWait(1200);  // past the window's one-second fallback and a caret's blink
         QVERIFY2(paints.late.isEmpty(), qPrintable(paints.names().join(QStringLiteral("; "))));
