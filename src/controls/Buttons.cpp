@@ -1,5 +1,6 @@
 #include "Buttons.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -34,6 +35,17 @@ void drawBevel(QPainter& p, const QRect& r, bool down)
 ButtonBase::ButtonBase(QWidget* parent) : Control<QAbstractButton>(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ButtonBase::event(QEvent* e)
+{
+    const bool done = Control<QAbstractButton>::event(e);
+    // The style asks for hover repaints, but these controls have no hover
+    // look: a pointer entering one (such as the one the window appears
+    // under) would only paint it again as it was.
+    if (e->type() == QEvent::Polish)
+        setAttribute(Qt::WA_Hover, false);
+    return done;
 }
 
 void ButtonBase::setCaption(const QString& caption)

@@ -22,6 +22,7 @@ signals:
     void Click();
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     // Drawn pressed (value on) or raised.
     virtual bool drawnDown() const { return isDown(); }

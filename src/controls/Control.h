@@ -42,6 +42,7 @@ public:
         if (c == fore_)
             return;
         fore_ = c;
+        colorsChanged();
         this->update();
     }
     void setBackColor(const QColor& c)
@@ -49,6 +50,7 @@ public:
         if (c == back_)
             return;
         back_ = c;
+        colorsChanged();
         this->update();
     }
 
@@ -77,6 +79,7 @@ protected:
     // The text as the control's font draws it (symbol fonts mapped).
     QString shown(const QString& text) const { return FontMap::displayText(fontName_, text); }
     virtual void fontChanged() {}
+    virtual void colorsChanged() {}
 
 private:
     void applyFont()

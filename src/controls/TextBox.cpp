@@ -2,7 +2,6 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QValidator>
 
@@ -41,6 +40,7 @@ private:
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent)
 {
     setFrame(true);
+    colorsChanged();
     setValidator(new InputFilter(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         accepted_ = t;
@@ -122,16 +122,16 @@ void TextBox::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
 }
 
-void TextBox::paintEvent(QPaintEvent* e)
+// Set with the colours, not when painted: a palette set during the first
+// paint would repaint the field (and what lies beneath it) once more.
+void TextBox::colorsChanged()
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, BackColor());
     pal.setColor(QPalette::Active, QPalette::Text, ForeColor());
     pal.setColor(QPalette::Inactive, QPalette::Text, ForeColor());
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    if (palette() != pal)
-        setPalette(pal);
-    QLineEdit::paintEvent(e);
+    setPalette(pal);
 }
 
 } // namespace sw

@@ -158,20 +158,27 @@ bool WindowStartup::Load()
     SettingsTarget t = target();
     RestoreSettings(settings_, SettingsGroup::Options, t);
 
+    // The netbook layout's caption strip shows the icon: drawn with it
+    // before the first frame, the strip is not drawn a second time after it.
+    const bool netbook = p_.chrome.netbookMode();
+    if (netbook) {
+        w_.setWindowIcon(ProgramIcon());
+        p_.chrome.SetCaption();
+    }
+
     view.ClearBut();
     s_.platform.processEvents();
     w_.update();
     w_.show();
     // The icon's images and the greeting's sound wait for the first frame.
     const bool greet = view.speechOn();
-    new AfterFirstFrame(&w_, [this, greet] {
-        w_.setWindowIcon(ProgramIcon());
-        // The caption strip was drawn before there was an icon to draw; a
-        // normal window's frame is known only now, or at a later move.
-        if (p_.chrome.netbookMode())
-            p_.chrome.SetCaption();
-        else if (!FrameOntoArea())
-            new UntilDone(&w_, [this] { return FrameOntoArea(); });
+    new AfterFirstFrame(&w_, [this, greet, netbook] {
+        // A normal window's frame is known only now, or at a later move.
+        if (!netbook) {
+            w_.setWindowIcon(ProgramIcon());
+            if (!FrameOntoArea())
+                new UntilDone(&w_, [this] { return FrameOntoArea(); });
+        }
         if (greet) {
             s_.sound.StopSound();
             s_.sound.PlayResSound(QStringLiteral("WAV-TEXT"), QStringLiteral("Konnichiwa"), SND_ASYNC);

@@ -7,6 +7,7 @@
 #include "window/WindowStartup.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace sw;
 using namespace sw::test;
@@ -58,6 +59,44 @@ const Setting* settingOf(const QString& key)
     return nullptr;
 }
 
+// Counts the paints of each control that come after the window's first
+// full frame (the paint pass that began with the window itself).
+class LatePaints final : public QObject {
+public:
+    explicit LatePaints(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~LatePaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        if (framed_)
+            ++late[static_cast<QWidget*>(o)];
+        else if (o == window_ && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { framed_ = true; });
+        }
+        return false;
+    }
+    bool framed() const { return framed_; }
+    QStringList names() const
+    {
+        QStringList out;
+        for (auto it = late.cbegin(); it != late.cend(); ++it) {
+            const QRect r(it.key()->mapTo(window_, QPoint(0, 0)), it.key()->size());
+            out << QStringLiteral("%1 at %2,%3 %4x%5: %6")
+                       .arg(it.key()->metaObject()->className())
+                       .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(it.value());
+        }
+        return out;
+    }
+    QHash<QWidget*, int> late;
+
+private:
+    QWidget* window_;
+    bool pending_ = false;
+    bool framed_ = false;
+};
+
 } // namespace
 
 class WindowStartupTest : public QObject {
@@ -95,6 +134,38 @@ private slots:
         QCOMPARE(fx->sound.calls, QStringList());
         QTRY_COMPARE(fx->sound.calls, (QStringList{"stop", "play WAV-TEXT/Konnichiwa 1"}));
         QVERIFY(!w.windowIcon().isNull());
+    }
+
+    // Once the window's first frame is painted, no control paints again
+    // until the user does something: a late repaint is a frame of its own.
+    void noRepaintAfterFirstFrame_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("pointerOnCell");
+        QTest::newRow("normal layout") << QSize(1280, 1024) << false;
+        QTest::newRow("netbook layout") << QSize(1024, 600) << false;
+        // The window appears under a resting pointer: the cell there is
+        // entered once the window is mapped, after its first frame.
+        QTest::newRow("pointer resting on a chart cell") << QSize(1024, 600) << true;
+    }
+    void noRepaintAfterFirstFrame()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, pointerOnCell);
+        fx->platform.screen = screen;
+        MainWindow& w = fx->create();
+        LatePaints paints(&w);
+        QVERIFY(w.Load());
+        QTRY_VERIFY(paints.framed());
+        if (pointerOnCell)
+            QTest::mouseMove(fx->c().uc[1]);
+        QTRY_COMPARE(fx->sound.calls.size(), 2);  // the greeting: the start-up is through
+        QTest::qWait(1200);  // past the window's one-second fallback and a caret's blink
+        QVERIFY2(paints.late.isEmpty(), qPrintable(paints.names().join(QStringLiteral("; "))));
+        // As before: the count field shows its colours.
+        const TextBox* tMax = WindowParts::form(w).tMax;
+        QCOMPARE(tMax->palette().color(QPalette::Base), tMax->BackColor());
+        QCOMPARE(tMax->palette().color(QPalette::Active, QPalette::Text), tMax->ForeColor());
     }
 
     void captionMarker_data()
