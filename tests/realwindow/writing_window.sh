@@ -26,7 +26,9 @@ draw() {
             local x y
             x=$(awk -v v="${p%,*}" -v o="$BOX_X" -v s="$BOX_W" 'BEGIN { printf "%d", o + v * s }')
             y=$(awk -v v="${p#*,}" -v o="$BOX_Y" -v s="$BOX_H" 'BEGIN { printf "%d", o + v * s }')
-            args+=(mousemove --window "$id" "$x" "$y")
+            # Paced: a busy program folds queued moves into one, which would
+            # cut the stroke's corners.
+            args+=(mousemove --window "$id" "$x" "$y" sleep 0.015)
             if [ $first = 1 ]; then args+=(mousedown 1); first=0; fi
         done
         args+=(mouseup 1)
