@@ -105,10 +105,16 @@ private slots:
         QVERIFY(pad().taking());
         QCOMPARE(fx->drill().session.ErrCount, right ? 0 : 1);
         QCOMPARE(fx->drill().session.position(), right ? position + 1 : position);
-        if (!right)
+        if (!right) {
             QCOMPARE(pad().shownNotes().value(0), QStringLiteral("erkannt: ") + drawn);
-        else
-            QCOMPARE(fx->c().lHinweis->Caption(), fx->chart().roma(fx->drill().session.CurEntry));
+            QCOMPARE(fx->sound.played().value(fx->sound.played().size() - 1), QStringLiteral("WAV-SND/Spica"));
+        } else {
+            // The next question: its romaji in the hint line, and spoken.
+            const QString roma = fx->chart().roma(fx->drill().session.CurEntry);
+            QCOMPARE(fx->c().lHinweis->Caption(), roma);
+            const QString spoken = fx->sound.played().value(fx->sound.played().size() - 1);
+            QVERIFY2(spoken.startsWith(QStringLiteral("WAV-TAB")) && spoken.endsWith(u'/' + roma), qPrintable(spoken));
+        }
     }
 
     // A syllable of two kana is written in turn: one answer after both, right
