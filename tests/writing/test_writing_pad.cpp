@@ -62,6 +62,19 @@ private slots:
         QCOMPARE(sent.size(), 1);
     }
 
+    // A finger writes as the mouse does.
+    void touchIsStroke()
+    {
+        static QPointingDevice* finger = QTest::createTouchDevice();
+        QTest::touchEvent(pad, finger).press(0, at(0.2, 0.5));
+        QTest::touchEvent(pad, finger).move(0, at(0.5, 0.6));
+        QTest::touchEvent(pad, finger).release(0, at(0.8, 0.5));
+        QCOMPARE(pad->strokes().size(), 1);
+        QCOMPARE(pad->strokes().first().size(), 3);
+        QVERIFY(qAbs(pad->strokes().first().last().x() - 0.8) < 0.01);
+        QVERIFY(pad->pauseTimer().isActive());
+    }
+
     // Backspace and the right button take the last stroke back, Escape all.
     void undoAndClear()
     {
