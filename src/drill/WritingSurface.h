@@ -21,7 +21,7 @@ public:
     // Takes the strokes of a new kana. A stroke-order picture shown stays
     // until the first stroke begins.
     virtual void startWriting() = 0;
-    // Takes no strokes; what is shown stays.
+    // Takes no strokes and shows nothing: the drill is over.
     virtual void stopWriting() = 0;
     // The kana's stroke order with the strokes numbered, and below it what
     // was off; "" shows nothing.

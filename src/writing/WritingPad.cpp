@@ -24,6 +24,8 @@ WritingPad::WritingPad(QWidget* panel, QWidget* above) : QWidget(panel), above_(
     follow();
     if (above_)
         above_->raise();
+    // Outside a drill the panel shows the cells' look-ups as always.
+    hide();
 }
 
 void WritingPad::follow()
@@ -59,6 +61,7 @@ void WritingPad::startWriting()
     ink_.clear();
     drawing_ = false;
     taking_ = true;
+    show();
     update();
 }
 
@@ -68,7 +71,9 @@ void WritingPad::stopWriting()
     ink_.clear();
     drawing_ = false;
     taking_ = false;
-    update();
+    kana_.clear();
+    notes_.clear();
+    hide();
 }
 
 void WritingPad::showStrokeOrder(const QString& kana, const QStringList& notes)

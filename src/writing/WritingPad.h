@@ -17,6 +17,7 @@ public:
     WritingPad(QWidget* panel, QWidget* above);
 
     void startWriting() override;
+    // Hidden as well: the panel below shows the cells' look-ups again.
     void stopWriting() override;
     void showStrokeOrder(const QString& kana, const QStringList& notes) override;
 

@@ -94,7 +94,7 @@ private slots:
     }
 
     // The pause sends; a new stroke puts the last answer's picture away; a
-    // stopped pad takes nothing.
+    // stopped pad takes nothing and leaves the panel to the look-ups.
     void pauseSendsAndStopTakesNothing()
     {
         pad->showStrokeOrder(QStringLiteral("あ"), {QStringLiteral("2 Striche statt 3")});
@@ -103,8 +103,11 @@ private slots:
         QVERIFY(pad->shownKana().isEmpty());
         QTRY_COMPARE(sent.size(), 1);
         pad->stopWriting();
+        QVERIFY(!pad->isVisible());
         drag({0.2, 0.2}, {0.8, 0.8});
         QVERIFY(pad->strokes().isEmpty());
+        pad->startWriting();
+        QVERIFY(pad->isVisible());
     }
 };
 
