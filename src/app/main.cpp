@@ -1,5 +1,7 @@
 #include "controls/FontMap.h"
 #include "drill/Random.h"
+#include "handwriting/KanaModel.h"
+#include "handwriting/KanaRecognizer.h"
 #include "lernstand/LernstandWindow.h"
 #include "platform/QtPlatform.h"
 #include "platform/ResourceStore.h"
@@ -69,9 +71,11 @@ int main(int argc, char** argv)
     // the window takes no command line.
     bool lernstand = false;
     bool schwaechen = false;
+    bool schreiben = false;
     for (int i = 1; i < argc; ++i) {
         lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
         schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
+        schreiben = schreiben || std::strcmp(argv[i], "--schreiben") == 0;
     }
 
     // Fractional scales (1.25, 1.5, 1.75) as the desktop asks, not rounded.
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
 
     // The drill the program is started for: how it asks and where its
     // questions come from.
-    const sw::DrillKind kind{sw::DrillMode::ShowClick,
+    const sw::DrillKind kind{schreiben ? sw::DrillMode::Write : sw::DrillMode::ShowClick,
                              schwaechen ? sw::QuestionSource::Weak : sw::QuestionSource::Shuffle};
 
     sw::QtDialogs dialogs;
@@ -122,6 +126,9 @@ int main(int argc, char** argv)
     sw::ClockRandom random(platform, static_cast<quint64>(platform.now().toMSecsSinceEpoch()));
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
     sw::ProgramRecord record;
+    sw::KanaRecognizer recognizer;
+    if (kind.mode == sw::DrillMode::Write)
+        recognizer.open(sw::ShippedKanaModel());
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
@@ -130,6 +137,7 @@ int main(int argc, char** argv)
                               kind);
         dialogs.setOwner(&window);
         window.setRecorder(record);
+        window.setWriting(recognizer);
         if (kind.source == sw::QuestionSource::Weak)
             window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
                 return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });

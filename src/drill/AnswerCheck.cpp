@@ -51,8 +51,13 @@ bool AnswerCheck::right(int entry, const Answer& a, DrillMode mode) const
                 return true;
         return false;
     }
-    case AnswerKind::Drawing:
-        return !a.text.isEmpty() && (a.text == kana_.hira(entry - 1) || a.text == kana_.kata(entry - 1));
+    case AnswerKind::Drawing: {
+        // The kana as read come first, what was recognised after a blank.
+        const QString drawn = a.text.section(u' ', 0, 0);
+        if (drawn.isEmpty())
+            return false;
+        return drawn == kana_.hira(entry - 1) || drawn == kana_.kata(entry - 1);
+    }
     }
     return false;
 }

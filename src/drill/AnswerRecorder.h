@@ -15,9 +15,9 @@ constexpr ChartScript CellScript(int script, bool romajiView)
     return romajiView ? ChartScript::Romaji : (script == 1 ? ChartScript::Katakana : ChartScript::Hiragana);
 }
 
-// How a drill asks: today the syllable is shown and the learner clicks its
-// cell; hearing only, typing and writing are to come.
-enum class DrillMode { ShowClick };
+// How a drill asks: the syllable is shown and the learner clicks its cell,
+// or its romaji is given and the learner writes the kana by hand ("Schreiben").
+enum class DrillMode { ShowClick, Write };
 // Where a drill's questions come from: the shuffled pool, or the pool
 // weighted by the record ("Schwächen üben").
 enum class QuestionSource { Shuffle, Weak };
@@ -55,8 +55,8 @@ struct Answer {
     int question = 0;  // position in the drill, 1..N
     int entry = 0;     // chart entry asked, 1..272
     AnswerKind kind = AnswerKind::Cell;
-    int clicked = 0;   // chart entry clicked, 1..272; 0 for the other kinds
-    QString text;      // the typed romaji or the drawn kana
+    int clicked = 0;   // chart entry clicked, 1..272; a drawing's: the entry it was read as (0 none)
+    QString text;      // the typed romaji; the drawn kana as read, then what was recognised
     bool right = false;
     qint64 ms = 0;     // from the question shown to this click
 };

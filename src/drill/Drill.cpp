@@ -13,7 +13,10 @@ Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialog
 
 QString KindCaption(const DrillKind& kind)
 {
-    return kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
+    QString caption = kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
+    if (kind.mode == DrillMode::Write)
+        caption += QStringLiteral(" – Schreiben");
+    return caption;
 }
 
 void Drill::connectControls()

@@ -2,6 +2,7 @@
 #include "AnswerCheck.h"
 #include "DrillSession.h"
 #include "TrainingControls.h"
+#include "drill/WritingSurface.h"
 #include "drill/AnswerRecorder.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 namespace sw {
 
 class DrillChart;
+class KanaRecognizer;
 class Dialogs;
 class Platform;
 class Random;
@@ -66,6 +68,10 @@ public:
     using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, const DrillFilter& drills)>;
     void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
 
+    // The drawing surface and the recogniser of a writing drill; both must
+    // outlive the drill.
+    void setWriting(WritingSurface& surface, const KanaRecognizer& recognizer);
+
     // Connects the start button, tMax and the timer, and starts the timer
     // for the life of the window. The chart's cells come in through
     // uc_Click.
@@ -86,6 +92,8 @@ public:
 
     // Answers.
     void uc_Click(int Index);
+    // The strokes of one kana sent from the drawing surface.
+    void written(const WritingSurface::Strokes& strokes);
 
     // End of a drill: rating and result box.
     void EndOfDrill();
@@ -125,6 +133,8 @@ private:
     AnswerRecorder* recorder_ = &noRecord_;
     const DrillKind kind_;
     WeakQuestions weak_;
+    WritingSurface* surface_ = nullptr;
+    const KanaRecognizer* recognizer_ = nullptr;
 };
 
 } // namespace sw

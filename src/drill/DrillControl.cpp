@@ -116,7 +116,7 @@ bool Drill::startBranch()
 
     if (RomajiHintSkip) {
         RomajiHintSkip = false;
-    } else if (!chart_.romajiView()) {
+    } else if (!chart_.romajiView() && kind_.mode != DrillMode::Write) {
         RomajiHintSkip = true;
         if (dialogs_.MsgBox(romajiHintText(), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::YesNo,
                             MsgResult::Yes) == MsgResult::Yes) {
@@ -140,6 +140,8 @@ bool Drill::startBranch()
     // The counters start anew, and the rest counts the list, whatever the
     // source gave.
     session.begin(questions, kind_, cells, hiragana);
+    if (surface_)
+        surface_->showStrokeOrder(QString(), {});
     t_.lErr->setCaption(QStringLiteral("0"));
     t_.lErrL->setForeColor(colours::kGreen);
     t_.lErr->setForeColor(colours::kGreen);
@@ -175,6 +177,8 @@ void Drill::stopBranch()
     ck->setForeColor(colours::kStartFore);
     ck->setBackColor(colours::kStartBack);
     chart_.ClearBut();
+    if (surface_)
+        surface_->stopWriting();
     lockSettings(false);
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipeSlow"), SND_ASYNC);

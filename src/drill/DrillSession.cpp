@@ -13,6 +13,8 @@ void DrillSession::begin(const QList<int>& questions, DrillKind drillKind, Chart
     ErrCount = 0;
     ErrMark = -1;
     answers.clear();
+    written.clear();
+    writtenDetails.clear();
     RestCount = this->questions() + 1;
 }
 
@@ -40,6 +42,9 @@ Prompt DrillSession::prompt(const KanaChart& kana) const
 
 QString DrillSession::instruction() const
 {
+    if (kind.mode == DrillMode::Write)
+        return hiragana ? QStringLiteral("Schreiben Sie das passende Hiragana ...")
+                        : QStringLiteral("Schreiben Sie das passende Katakana ...");
     if (!questionsSpoken())
         return QStringLiteral("Klicken Sie die passende Silbe an ...");
     return hiragana ? QStringLiteral("Finden Sie das passende Hiragana ...")

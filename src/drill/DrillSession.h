@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sw {
 
@@ -39,6 +40,10 @@ public:
     ChartScript cells = ChartScript::Romaji;  // what the cells show; the chart is locked meanwhile
     bool hiragana = true;                     // the script asked
     QList<Answer> answers;                    // this drill's, in order
+    // A written answer so far: the kana of the syllable taken as read, and
+    // what was recognised of each. A syllable of two kana is written in turn.
+    QString written;
+    QStringList writtenDetails;
 
     // A new drill on these questions, however many the source gave: the
     // list is the count.
@@ -56,8 +61,9 @@ public:
 
     // What question CurEntry shows in the character panel.
     Prompt prompt(const KanaChart& kana) const;
-    // True if the questions are spoken; else the right answers are.
-    bool questionsSpoken() const { return cells != ChartScript::Romaji; }
+    // True if the questions are spoken; else the right answers are. A
+    // writing drill asks the romaji whatever the cells show.
+    bool questionsSpoken() const { return kind.mode == DrillMode::Write || cells != ChartScript::Romaji; }
     // The instruction above the character panel at the start.
     QString instruction() const;
 

@@ -76,7 +76,14 @@ void Drill::NZufall()
         return;
     }
     const Prompt p = session.prompt(kana_);
-    chart_.SetChar(p.text);
+    if (kind_.mode == DrillMode::Write && surface_) {
+        // The romaji stands in the hint line; the panel is the surface.
+        chart_.SetChar(QString());
+        chart_.showHint(p.text);
+        surface_->startWriting();
+    } else {
+        chart_.SetChar(p.text);
+    }
     if (!p.soundType.isEmpty() && chart_.speechOn())
         sound_.PlayResSound(p.soundType, p.soundName, SND_ASYNC);
     session.shownMs = platform_.monotonicMs();

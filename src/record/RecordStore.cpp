@@ -145,6 +145,8 @@ const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"),
 QString ModeCode(DrillMode mode)
 {
     switch (mode) {
+    case DrillMode::Write:
+        return QStringLiteral("write");
     case DrillMode::ShowClick:
         break;
     }
@@ -169,8 +171,10 @@ QString AnswerKindCode(AnswerKind kind)
     return QStringLiteral("cell");
 }
 
-DrillMode ModeOfCode(const QString&)
+DrillMode ModeOfCode(const QString& code)
 {
+    if (code == QLatin1String("write"))
+        return DrillMode::Write;
     return DrillMode::ShowClick;
 }
 

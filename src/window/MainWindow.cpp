@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
+#include "writing/WritingPad.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,6 +49,14 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::setWriting(const KanaRecognizer& recognizer)
+{
+    if (kind_.mode != DrillMode::Write || pad_)
+        return;
+    pad_ = new WritingPad(form.chart.fChr, form.chart.lHinweis);
+    drill.setWriting(*pad_, recognizer);
+}
 
 void MainWindow::LoadData()
 {

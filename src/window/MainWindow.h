@@ -15,7 +15,9 @@
 
 namespace sw {
 
+class KanaRecognizer;
 class SettingsStore;
+class WritingPad;
 
 // Registers the bundled fonts; a base of the window, so that it runs before
 // the controls are built: a control that lays out its text at once (the
@@ -47,6 +49,9 @@ public:
     // üben" (for a window of that kind); by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
     void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
+    // The recogniser of a writing window: the character panel becomes its
+    // drawing surface. Before Load; the recogniser must outlive the window.
+    void setWriting(const KanaRecognizer& recognizer);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -74,6 +79,7 @@ private:
     Drill drill;
     WindowChrome chrome;
     WindowStartup startup;
+    WritingPad* pad_ = nullptr;  // a writing window's, owned by the panel
 
     bool unloaded_ = false;
     // The key press being handed from control to parent, and its last stop.

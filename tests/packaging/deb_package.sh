@@ -19,7 +19,7 @@ bad() { echo "FAIL: $*"; fail=1; }
 [ "$(dpkg-deb -f "$deb" Package)" = silbenwerker ] || bad "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 \
+for p in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libzinnia0 \
          fonts-noto-cjk fonts-ipafont fonts-motoya-l-maruberi fonts-klee fonts-sawarabi-mincho \
          fonts-kouzan-mouhitsu fonts-seto fonts-comic-neue fonts-wine fonts-dejavu-core \
          qt6-translations-l10n; do

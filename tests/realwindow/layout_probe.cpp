@@ -4,13 +4,21 @@
 //
 //   layout_probe [--screen WxH] NAME...
 //
-// NAME: ckStart, cClose, cMin, pCap, uc<K> (the chart cell of entry K) or row<R>
-// (the five vowel cells of chart row R together). Prints "X Y W H" per name
+// NAME: ckStart, cClose, cMin, pCap, uc<K> (the chart cell of entry K), row<R>
+// (the five vowel cells of chart row R together) or writebox (the writing
+// drill's box on the character panel). Prints "X Y W H" per name
 // in window pixels: the window started on the same start-up path with the
 // test doubles, at 96 dpi like the scripts' X servers, on a screen of WxH
 // (default 1280x1024).
+//
+//   layout_probe --strokes KANA
+//
+// Prints the kana's shipped strokes, one a line, as "x,y x,y ..." in the
+// unit box, for drawing it.
 #include "WindowFixture.h"
 #include "chart/KanaChart.h"
+#include "handwriting/KanaRecognizer.h"
+#include "handwriting/KanaStrokes.h"
 
 #include <QApplication>
 
@@ -26,8 +34,15 @@ QRect inWindow(const QWidget* w)
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
-std::optional<QRect> place(Form& f, const QString& name)
+std::optional<QRect> place(MainWindow& w, const QString& name)
 {
+    Form& f = WindowParts::form(w);
+    if (name == QLatin1String("writebox")) {
+        const WritingPad* pad = WindowParts::pad(w);
+        if (!pad)
+            return std::nullopt;
+        return QRect(pad->mapTo(pad->window(), pad->box().topLeft().toPoint()), pad->box().size().toSize());
+    }
     bool ok = false;
     if (name == QLatin1String("ckStart"))
         return inWindow(f.ckStart);
@@ -62,6 +77,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--strokes")) {
+        for (const Stroke& s : KanaStrokes(args[1])) {
+            QStringList points;
+            for (const QPointF& p : s)
+                points << QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4);
+            std::printf("%s\n", qPrintable(points.join(u' ')));
+        }
+        return 0;
+    }
     QSize screen(1280, 1024);
     if (args.size() >= 2 && args[0] == QLatin1String("--screen")) {
         const QStringList wh = args[1].split(u'x');
@@ -74,13 +98,16 @@ int main(int argc, char** argv)
     }
     WindowFixture fx;
     fx.platform.screen = screen;
-    if (!fx.create().Load()) {
+    KanaRecognizer unused;
+    if (args.contains(QLatin1String("writebox")))
+        fx.kind.mode = DrillMode::Write;
+    fx.create().setWriting(unused);
+    if (!fx.window->Load()) {
         std::fprintf(stderr, "layout_probe: the window did not start on %dx%d\n", screen.width(), screen.height());
         return 1;
     }
-    Form& f = WindowParts::form(*fx.window);
     for (const QString& name : args) {
-        const std::optional<QRect> r = place(f, name);
+        const std::optional<QRect> r = place(*fx.window, name);
         if (!r) {
             std::fprintf(stderr, "layout_probe: no control '%s'\n", qPrintable(name));
             return 2;

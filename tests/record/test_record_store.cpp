@@ -266,6 +266,22 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
+    // A writing drill keeps its mode, a weak one both.
+    void writingDrillKeepsItsMode()
+    {
+        const QString path = freshPath();
+        {
+            RecordStore s(path);
+            DrillInfo info = Info(0, false, 1, kDay1);
+            info.kind = DrillKind{DrillMode::Write, QuestionSource::Weak};
+            Play(s, info, {{1, 3, 3, 700}}, 0, 700);
+        }
+        RecordStore s(path);
+        QCOMPARE(s.history().last().kind, (DrillKind{DrillMode::Write, QuestionSource::Weak}));
+        RawDb raw(path);
+        QCOMPARE(raw.value(QStringLiteral("SELECT mode FROM drills")).toString(), QStringLiteral("write"));
+    }
+
     void migratesVersion1AndKeepsItsData()
     {
         const QString path = freshPath();

@@ -3,6 +3,7 @@
 #include "drill/Random.h"
 #include "platform/ResourceStore.h"
 #include "window/MainWindow.h"
+#include "writing/WritingPad.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@ struct WindowParts {
     static KanaChart& chart(MainWindow& w) { return w.chart; }
     static ChartView& view(MainWindow& w) { return w.view; }
     static Drill& drill(MainWindow& w) { return w.drill; }
+    static WritingPad* pad(MainWindow& w) { return w.pad_; }
     static bool netbookMode(const MainWindow& w) { return w.chrome.netbookMode(); }
 };
 
