@@ -77,6 +77,8 @@ public:
 
     int today(std::int64_t nowMs) const { return ReviewDay(nowMs, *offsets_); }
     const CardState* find(CardKey key) const;
+    // A state as kept elsewhere, in place of what was there.
+    void put(const CardState& card) { cards_[card.key.packed()] = card; }
     const std::unordered_map<std::uint32_t, CardState>& cards() const { return cards_; }
 
     // The cards due now (overdue ones included), lowest retrievability first,
