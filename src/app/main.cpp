@@ -69,9 +69,11 @@ int main(int argc, char** argv)
     // the window takes no command line.
     bool lernstand = false;
     bool schwaechen = false;
+    bool faellig = false;
     for (int i = 1; i < argc; ++i) {
         lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
         schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
+        faellig = faellig || std::strcmp(argv[i], "--faellig") == 0;
     }
 
     // Fractional scales (1.25, 1.5, 1.75) as the desktop asks, not rounded.
@@ -106,8 +108,9 @@ int main(int argc, char** argv)
 
     // The drill the program is started for: how it asks and where its
     // questions come from.
-    const sw::DrillKind kind{sw::DrillMode::ShowClick,
-                             schwaechen ? sw::QuestionSource::Weak : sw::QuestionSource::Shuffle};
+    const sw::DrillKind kind{sw::DrillMode::ShowClick, faellig      ? sw::QuestionSource::Due
+                                                       : schwaechen ? sw::QuestionSource::Weak
+                                                                    : sw::QuestionSource::Shuffle};
 
     sw::QtDialogs dialogs;
     // The record window needs neither the window's checks nor its sound.
@@ -122,6 +125,10 @@ int main(int argc, char** argv)
     sw::ClockRandom random(platform, static_cast<quint64>(platform.now().toMSecsSinceEpoch()));
     sw::IniSettingsStore settings(platform.settingsDir(), QStringLiteral("Quillmere"));
     sw::ProgramRecord record;
+    sw::IniSettingsStore reviewState(sw::LernstandStateFolder(sw::RecordStore::defaultPath()),
+                                     QStringLiteral("lernstand"));
+    const sw::ReviewSettings reviews = sw::ReadReviewSettings(reviewState);
+    record.setRetention(reviews.retention);
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
@@ -130,7 +137,12 @@ int main(int argc, char** argv)
                               kind);
         dialogs.setOwner(&window);
         window.setRecorder(record);
-        if (kind.source == sw::QuestionSource::Weak)
+        if (kind.source == sw::QuestionSource::Due)
+            window.setDueQuestions([&](const QList<int>& pool, int n, int script, sw::DrillMode mode) {
+                return record.dueQuestions(pool, n, script, mode, platform.utcMs(), reviews.newPerDay);
+            });
+        // Nothing due: the weak drill is offered instead.
+        if (kind.source == sw::QuestionSource::Weak || kind.source == sw::QuestionSource::Due)
             window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
                 return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });
             });

@@ -13,7 +13,15 @@ Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialog
 
 QString KindCaption(const DrillKind& kind)
 {
-    return kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
+    switch (kind.source) {
+    case QuestionSource::Weak:
+        return QStringLiteral(" – Schwächen üben");
+    case QuestionSource::Due:
+        return QStringLiteral(" – Fällig heute");
+    case QuestionSource::Shuffle:
+        break;
+    }
+    return QString();
 }
 
 void Drill::connectControls()

@@ -375,6 +375,35 @@ bool LernstandWindow::resetRecord()
     return ok;
 }
 
+namespace {
+const QString kRetentionKey = QStringLiteral("Reviews.Retention");
+const QString kNewPerDayKey = QStringLiteral("Reviews.NewPerDay");
+} // namespace
+
+ReviewSettings ReadReviewSettings(SettingsStore& state)
+{
+    ReviewSettings r;
+    bool ok = false;
+    const double retention = state.GetSetting(kStateSection, kRetentionKey, QString()).toDouble(&ok);
+    if (ok)
+        r.retention = std::clamp(retention, 0.80, 0.95);
+    const int fresh = state.GetSetting(kStateSection, kNewPerDayKey, QString()).toInt(&ok);
+    if (ok)
+        r.newPerDay = std::clamp(fresh, 0, 1000);
+    return r;
+}
+
+void SaveReviewSettings(SettingsStore& state, const ReviewSettings& r)
+{
+    state.SaveSetting(kStateSection, kRetentionKey, QString::number(r.retention, 'f', 2));
+    state.SaveSetting(kStateSection, kNewPerDayKey, QString::number(r.newPerDay));
+}
+
+QString LernstandStateFolder(const QString& recordPath)
+{
+    return QFileInfo(recordPath).absolutePath();
+}
+
 int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
 {
     const KanaChart chart = LoadData(resources);
@@ -382,7 +411,7 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     QtFileChooser files;
     // The window's own choices live beside the record, apart from the
     // settings that the drill window writes whole when it closes.
-    IniSettingsStore state(QFileInfo(store.path()).absolutePath(), QStringLiteral("lernstand"));
+    IniSettingsStore state(LernstandStateFolder(store.path()), QStringLiteral("lernstand"));
     // Opens on the script and table of the last drill, both views: what the
     // learner just practised.
     const std::optional<DrillRecord> last = store.lastDrill();

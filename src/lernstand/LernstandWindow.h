@@ -90,6 +90,17 @@ private:
     QStringList past_;  // earlier runs' failures, as sentences
 };
 
+// The reviews' settings, kept with the record window's choices beside the
+// record: the desired retention (0.80 to 0.95) and the new cards a day.
+struct ReviewSettings {
+    double retention = 0.90;
+    int newPerDay = 20;
+};
+ReviewSettings ReadReviewSettings(SettingsStore& state);
+void SaveReviewSettings(SettingsStore& state, const ReviewSettings& settings);
+// The store of those choices beside the record at `recordPath`.
+QString LernstandStateFolder(const QString& recordPath);
+
 // Opens the record of this user in a window and runs until it closes.
 // Needs the QApplication of main().
 int RunLernstand(Dialogs& dialogs, const ResourceStore& resources);

@@ -172,7 +172,15 @@ QString ModeCode(DrillMode mode)
 
 QString SourceCode(QuestionSource source)
 {
-    return source == QuestionSource::Weak ? QStringLiteral("weak") : QStringLiteral("shuffle");
+    switch (source) {
+    case QuestionSource::Weak:
+        return QStringLiteral("weak");
+    case QuestionSource::Due:
+        return QStringLiteral("due");
+    case QuestionSource::Shuffle:
+        break;
+    }
+    return QStringLiteral("shuffle");
 }
 
 QString AnswerKindCode(AnswerKind kind)
@@ -195,6 +203,8 @@ DrillMode ModeOfCode(const QString&)
 
 QuestionSource SourceOfCode(const QString& code)
 {
+    if (code == QLatin1String("due"))
+        return QuestionSource::Due;
     return code == QLatin1String("weak") ? QuestionSource::Weak : QuestionSource::Shuffle;
 }
 

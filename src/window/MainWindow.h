@@ -47,6 +47,8 @@ public:
     // üben" (for a window of that kind); by default nothing is recorded.
     void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
     void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
+    // The due cards of "Fällig heute".
+    void setDueQuestions(Drill::DueQuestions due) { drill.setDueQuestions(std::move(due)); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
