@@ -23,12 +23,13 @@ DuePick PickDue(const CardBook& book, std::vector<int> pool, int script, int mod
     // A card first asked today has had its one review, today.
     int newToday = 0;
     std::optional<int> next;
-    for (const auto& [k, c] : book.cards())
-        if (c.key.script == script && c.key.mode == mode && inPool(c.key.entry)) {
-            newToday += c.reviews == 1 && c.lastDay == today;
-            if (c.reviews > 0 && c.dueDay() > today)
-                next = std::min(next.value_or(c.dueDay()), c.dueDay());
-        }
+    for (const auto& [k, c] : book.cards()) {
+        if (c.key.script != script || c.key.mode != mode)
+            continue;
+        newToday += c.reviews == 1 && c.lastDay == today;  // the day's share is the learner's, not the rows'
+        if (inPool(c.key.entry) && c.reviews > 0 && c.dueDay() > today)
+            next = std::min(next.value_or(c.dueDay()), c.dueDay());
+    }
     int left = std::max(0, newPerDay - newToday);
     bool unseen = false;
     for (int entry : pool) {

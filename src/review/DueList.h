@@ -19,7 +19,8 @@ struct DuePick {
 
 // Of the cards of `pool` in one script and mode: those due now, lowest
 // retrievability first, then those never asked, in chart order, as many as
-// today's new cards leave (those first asked today count against it), at
+// today's new cards leave (those of the script and mode first asked today,
+// in any row, count against it), at
 // most n in all.
 DuePick PickDue(const CardBook& book, std::vector<int> pool, int script, int mode, std::int64_t nowMs, int n,
                 int newPerDay = kNewCardsPerDay);
