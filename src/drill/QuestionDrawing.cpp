@@ -59,7 +59,7 @@ QString NothingDueText(const std::optional<QDate>& nextDue)
     if (nextDue)
         lines << QStringLiteral("  Die nächste ist am %1 fällig.  ").arg(nextDue->toString(QStringLiteral("dd.MM.yyyy")));
     else
-        lines << QStringLiteral("  In den aktiven Zeilen wird keine Silbe mehr wiederholt.  ");
+        lines << QStringLiteral("  In den aktiven Zeilen ist keine Wiederholung geplant.  ");
     lines << QStringLiteral("  ") << QStringLiteral("  Möchten Sie stattdessen Ihre Schwächen üben?  ");
     return lines.join(kLineBreak);
 }
@@ -67,10 +67,12 @@ QString NothingDueText(const std::optional<QDate>& nextDue)
 QString FewerDueText(const DueQuestionList& list, int n)
 {
     const int all = static_cast<int>(list.questions.size());
-    QString what = list.due == 1 ? QStringLiteral("  Heute ist nur 1 Wiederholung fällig")
-                                 : QStringLiteral("  Heute sind nur %1 Wiederholungen fällig").arg(list.due);
+    QString what = list.due == 0   ? QStringLiteral("  Heute ist keine Wiederholung fällig")
+                   : list.due == 1 ? QStringLiteral("  Heute ist nur 1 Wiederholung fällig")
+                                   : QStringLiteral("  Heute sind nur %1 Wiederholungen fällig").arg(list.due);
     if (list.fresh > 0)
-        what += list.fresh == 1 ? QStringLiteral(", dazu 1 neue Silbe") : QStringLiteral(", dazu %1 neue Silben").arg(list.fresh);
+        what += (list.due == 0 ? QStringLiteral(", nur ") : QStringLiteral(", dazu "))
+                + (list.fresh == 1 ? QStringLiteral("1 neue Silbe") : QStringLiteral("%1 neue Silben").arg(list.fresh));
     return QStringList{what + QStringLiteral(".  "),
                        QStringLiteral("  Diese Übung hat darum %1 statt %2 Fragen.  ").arg(all).arg(n)}
         .join(kLineBreak);
