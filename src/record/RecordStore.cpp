@@ -231,6 +231,8 @@ RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextCon
 RecordStore::~RecordStore()
 {
     insertAnswer_.reset();
+    readCard_.reset();
+    writeCard_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -448,6 +450,8 @@ void RecordStore::fail(RecordState why)
     state_ = why;
     drill_ = 0;
     insertAnswer_.reset();
+    readCard_.reset();
+    writeCard_.reset();
     if (why == RecordState::Damaged || why == RecordState::WrongTables)
         moveAside(why == RecordState::Damaged ? "damaged" : "foreign");
     // What the next record window must hear of; the other reasons it meets
@@ -575,8 +579,14 @@ void RecordStore::drillStarted(const DrillInfo& info)
     q.addBindValue(info.kind.source == QuestionSource::Weak ? 1 : 0);
     q.addBindValue(ModeCode(info.kind.mode));
     q.addBindValue(SourceCode(info.kind.source));
-    if (!q.exec()) {
+    // Under the write lock from the start: a statement that reads first and
+    // then writes gets no wait when another program wrote meanwhile, and
+    // the answers' transactions keep the lock busy.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
         error_ = q.lastError().text();
+        exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);
         return;
     }
@@ -679,20 +689,39 @@ const char kCardColumns[] = "entry, kana, mode, reviews, lapses, stability, diff
 
 } // namespace
 
+// Prepared once, as the answer's insert: the write lock is held for the
+// card's read and write, and another program waits for it meanwhile.
+QSqlQuery* RecordStore::prepared(std::unique_ptr<QSqlQuery>& slot, const QString& sql)
+{
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
+        if (!slot->prepare(sql)) {
+            error_ = slot->lastError().text();
+            slot.reset();
+            return nullptr;
+        }
+    }
+    return slot.get();
+}
+
 bool RecordStore::writeCard(const CardState& c, const QString& mode)
 {
-    QSqlQuery w(QSqlDatabase::database(connection_, false));
-    w.prepare(QStringLiteral("INSERT OR REPLACE INTO cards(%1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                  .arg(QLatin1String(kCardColumns)));
+    QSqlQuery* w = prepared(writeCard_, QStringLiteral("INSERT OR REPLACE INTO cards(%1) VALUES(?, ?, ?, ?, ?, ?, ?,"
+                                                       " ?, ?, ?, ?, ?)")
+                                            .arg(QLatin1String(kCardColumns)));
+    if (!w)
+        return false;
+    int i = 0;
     for (const QVariant& v : {QVariant(c.key.entry), QVariant(c.key.script), QVariant(mode), QVariant(c.reviews),
                               QVariant(c.lapses), QVariant(c.memory.stability), QVariant(c.memory.difficulty),
                               QVariant(c.lastDay), QVariant(c.interval), QVariant(c.dueDay()),
                               QVariant(c.rightCount), QVariant(RingText(c))})
-        w.addBindValue(v);
-    if (!w.exec()) {
-        error_ = w.lastError().text();
+        w->bindValue(i++, v);
+    if (!w->exec()) {
+        error_ = w->lastError().text();
         return false;
     }
+    w->finish();
     return true;
 }
 
@@ -702,19 +731,20 @@ bool RecordStore::stepCard(const Answer& a)
     const QString mode = ModeCode(drillMode_);
     const CardKey key = KeyOf(a.entry, drillKana_, drillMode_);
     CardBook book(fsrs_, *offsets_);
-    QSqlQuery r(QSqlDatabase::database(connection_, false));
-    r.prepare(QStringLiteral("SELECT %1 FROM cards WHERE entry = ? AND kana = ? AND mode = ?")
-                  .arg(QLatin1String(kCardColumns)));
-    r.addBindValue(key.entry);
-    r.addBindValue(key.script);
-    r.addBindValue(mode);
-    if (!r.exec()) {
-        error_ = r.lastError().text();
+    QSqlQuery* r = prepared(readCard_, QStringLiteral("SELECT %1 FROM cards WHERE entry = ? AND kana = ? AND mode = ?")
+                                           .arg(QLatin1String(kCardColumns)));
+    if (!r)
+        return false;
+    r->bindValue(0, key.entry);
+    r->bindValue(1, key.script);
+    r->bindValue(2, mode);
+    if (!r->exec()) {
+        error_ = r->lastError().text();
         return false;
     }
-    if (r.next())
-        book.put(StateOfRow(r));
-    r.finish();
+    if (r->next())
+        book.put(StateOfRow(*r));
+    r->finish();
     book.apply({a.at.toMSecsSinceEpoch(), key, a.right, a.ms});
     return writeCard(*book.find(key), mode);
 }
@@ -798,8 +828,11 @@ void RecordStore::drillEnded(const DrillOutcome& o)
     q.addBindValue(drill_);
     q.addBindValue(drillStartedMs_);
     drill_ = 0;
-    if (!q.exec()) {
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
         error_ = q.lastError().text();
+        exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);
         return;
     }

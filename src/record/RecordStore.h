@@ -165,6 +165,7 @@ private:
     std::optional<QSqlQuery> select(const QString& sql) const;
     QList<Confusion> confusionRows(const QString& sql) const;
     QList<DrillRecord> endedDrills(const QString& where, const QString& order) const;
+    QSqlQuery* prepared(std::unique_ptr<QSqlQuery>& slot, const QString& sql);
     bool stepCard(const Answer& answer);
     bool writeCard(const CardState& card, const QString& mode);
     bool fillCards();
@@ -180,6 +181,8 @@ private:
     qint64 drill_ = 0;  // row of the running drill; 0 none
     qint64 drillStartedMs_ = 0;  // with the row, tells it from a later drill of the same id
     std::unique_ptr<QSqlQuery> insertAnswer_;
+    std::unique_ptr<QSqlQuery> readCard_;
+    std::unique_ptr<QSqlQuery> writeCard_;
     int drillKana_ = 0;
     DrillMode drillMode_ = DrillMode::ShowClick;
     Fsrs fsrs_;
