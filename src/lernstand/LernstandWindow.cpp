@@ -311,6 +311,8 @@ QWidget* LernstandWindow::reviewsPage()
     retention_->setRange(0.80, 0.95);
     retention_->setSingleStep(0.01);
     retention_->setDecimals(2);
+    // Each value schedules every card again: typed ones count once entered.
+    retention_->setKeyboardTracking(false);
     retention_->setToolTip(QStringLiteral("Wie sicher Sie eine Silbe am Tag ihrer Wiederholung noch wissen sollen: "
                                           "höher heißt öfter wiederholen"));
     newCards_ = new QSpinBox(page);
@@ -335,8 +337,13 @@ void LernstandWindow::setClock(std::function<qint64()> utcMs)
 void LernstandWindow::saveReviewSettings()
 {
     SaveReviewSettings(state_, {retention_->value(), newCards_->value()});
-    // The intervals change with the retention: the cards are scheduled again.
-    store_.setRetention(retention_->value());
+    // The intervals change with the retention: the cards are scheduled again
+    // (about a second on a record of a million answers).
+    if (retention_->value() != store_.retention()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        store_.setRetention(retention_->value());
+        QApplication::restoreOverrideCursor();
+    }
     refreshReviews();
 }
 
