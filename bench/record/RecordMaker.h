@@ -109,10 +109,18 @@ inline bool MakeRecord(const QString& path, int answers, unsigned seed = 7)
             }
         }
         ok = ok && db.commit();
+        // The cards' states were not kept along: the step that makes them
+        // from the answers does it when the record is opened next.
+        for (const char* sql : {"DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 6"})
+            ok = ok && QSqlQuery(db).exec(QString::fromLatin1(sql));
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    if (ok) {
+        RecordStore cards(path);
+        ok = cards.isOn();
+    }
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ResourceStore.h"
 #include "record/RecordCsv.h"
 #include "record/WeightedQuestions.h"
+#include "review/DueList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -70,6 +72,36 @@ void Measure(int answers, const KanaChart& chart)
     }
     Report(answers, "opening the record (its damage check)", Ms([&] { RecordStore s(path); }));
     RecordStore store(path);
+    {
+        // "Fällig heute": the kept states read back, the due list of the
+        // Hiragana pool with today's new cards; a day after the last answer.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::vector<int> hiraganaPool(104);
+        std::iota(hiraganaPool.begin(), hiraganaPool.end(), 1);
+        size_t cards = 0;
+        Report(answers, "due drill's list from the kept cards", Ms([&] {
+                   const CardBook book = store.cards();
+                   cards = book.cards().size();
+                   PickDue(book, hiraganaPool, 0, 0, now, 100);
+               }));
+        Report(answers, "cards due now, all scripts", Ms([&] { store.cards().due(now); }));
+        std::printf("%8d answers  %-44s %9zu\n", answers, "cards kept", cards);
+        {
+            QTemporaryDir again(QDir::currentPath() + QStringLiteral("/bench-scale-XXXXXX"));
+            const QString copy = again.filePath(QStringLiteral("record.sqlite"));
+            QFile::copy(path, copy);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+                db.setDatabaseName(copy);
+                db.open();
+                for (const char* sql : {"DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 6"})
+                    QSqlQuery(db).exec(QString::fromLatin1(sql));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("older"));
+            Report(answers, "cards made from the answers (schema step)", Ms([&] { RecordStore s(copy); }, 1));
+        }
+    }
     const DrillFilter hira{0, std::nullopt};
     Report(answers, "entryStats, Hiragana, both views", Ms([&] { store.entryStats(hira); }));
     Report(answers, "entryStats, Katakana, Romaji view", Ms([&] { store.entryStats({1, true}); }));

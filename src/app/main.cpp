@@ -72,10 +72,12 @@ int main(int argc, char** argv)
     bool lernstand = false;
     bool schwaechen = false;
     bool schreiben = false;
+    bool faellig = false;
     for (int i = 1; i < argc; ++i) {
         lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
         schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
         schreiben = schreiben || std::strcmp(argv[i], "--schreiben") == 0;
+        faellig = faellig || std::strcmp(argv[i], "--faellig") == 0;
     }
 
     // Fractional scales (1.25, 1.5, 1.75) as the desktop asks, not rounded.
@@ -111,7 +113,9 @@ int main(int argc, char** argv)
     // The drill the program is started for: how it asks and where its
     // questions come from.
     const sw::DrillKind kind{schreiben ? sw::DrillMode::Write : sw::DrillMode::ShowClick,
-                             schwaechen ? sw::QuestionSource::Weak : sw::QuestionSource::Shuffle};
+                             faellig      ? sw::QuestionSource::Due
+                             : schwaechen ? sw::QuestionSource::Weak
+                                          : sw::QuestionSource::Shuffle};
 
     sw::QtDialogs dialogs;
     // The record window needs neither the window's checks nor its sound.
@@ -129,6 +133,10 @@ int main(int argc, char** argv)
     sw::KanaRecognizer recognizer;
     if (kind.mode == sw::DrillMode::Write)
         recognizer.open(sw::ShippedKanaModel());
+    sw::IniSettingsStore reviewState(sw::LernstandStateFolder(sw::RecordStore::defaultPath()),
+                                     QStringLiteral("lernstand"));
+    const sw::ReviewSettings reviews = sw::ReadReviewSettings(reviewState);
+    record.setRetention(reviews.retention);
     // The environment checks and the control-pack installation come first;
     // the window is loaded only when they let the program start.
     return sw::RunMain(dialogs, sw::EmbeddedResources::instance(), [&](const sw::StartupFlags& flags) {
@@ -138,7 +146,12 @@ int main(int argc, char** argv)
         dialogs.setOwner(&window);
         window.setRecorder(record);
         window.setWriting(recognizer);
-        if (kind.source == sw::QuestionSource::Weak)
+        if (kind.source == sw::QuestionSource::Due)
+            window.setDueQuestions([&](const QList<int>& pool, int n, int script, sw::DrillMode mode) {
+                return record.dueQuestions(pool, n, script, mode, platform.utcMs(), reviews.newPerDay);
+            });
+        // Nothing due: the weak drill is offered instead.
+        if (kind.source == sw::QuestionSource::Weak || kind.source == sw::QuestionSource::Due)
             window.setWeakQuestions([&](const QList<int>& pool, int n, const sw::DrillFilter& drills) {
                 return record.weakQuestions(pool, n, drills, [&] { return random.Rnd(); });
             });

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -18,9 +19,18 @@ constexpr ChartScript CellScript(int script, bool romajiView)
 // How a drill asks: the syllable is shown and the learner clicks its cell,
 // or its romaji is given and the learner writes the kana by hand ("Schreiben").
 enum class DrillMode { ShowClick, Write };
-// Where a drill's questions come from: the shuffled pool, or the pool
-// weighted by the record ("Schwächen üben").
-enum class QuestionSource { Shuffle, Weak };
+// Where a drill's questions come from: the shuffled pool, the pool
+// weighted by the record ("Schwächen üben"), or the cards of the pool due
+// for review ("Fällig heute"), in the drill's mode.
+enum class QuestionSource { Shuffle, Weak, Due };
+
+// The questions of a drill of the due cards, as the record found them.
+struct DueQuestionList {
+    QList<int> questions;  // the due ones first, then the new ones
+    int due = 0;
+    int fresh = 0;
+    std::optional<QDate> nextDue;  // nothing to ask: the day the next card is due
+};
 // The kind of drill the program was started for, fixed for its run.
 struct DrillKind {
     DrillMode mode = DrillMode::ShowClick;

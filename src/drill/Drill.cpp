@@ -13,7 +13,17 @@ Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialog
 
 QString KindCaption(const DrillKind& kind)
 {
-    QString caption = kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
+    QString caption;
+    switch (kind.source) {
+    case QuestionSource::Weak:
+        caption = QStringLiteral(" – Schwächen üben");
+        break;
+    case QuestionSource::Due:
+        caption = QStringLiteral(" – Fällig heute");
+        break;
+    case QuestionSource::Shuffle:
+        break;
+    }
     if (kind.mode == DrillMode::Write)
         caption += QStringLiteral(" – Schreiben");
     return caption;

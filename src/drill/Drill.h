@@ -67,6 +67,11 @@ public:
     // script and view).
     using WeakQuestions = std::function<QList<int>(const QList<int>& pool, int n, const DrillFilter& drills)>;
     void setWeakQuestions(WeakQuestions weak) { weak_ = std::move(weak); }
+    // The due cards of "Fällig heute", for a drill of that source (pool, N,
+    // the script asked, the mode). When nothing is due, the learner may take
+    // a weak drill instead.
+    using DueQuestions = std::function<DueQuestionList(const QList<int>& pool, int n, int script, DrillMode mode)>;
+    void setDueQuestions(DueQuestions due) { due_ = std::move(due); }
 
     // The drawing surface and the recogniser of a writing drill; both must
     // outlive the drill.
@@ -115,7 +120,7 @@ private:
     bool startBranch();  // false: cancelled, the epilogue is skipped
     void stopBranch();
     void lockSettings(bool locked);
-    QList<int> buildQuestions(int n, bool hiragana, ChartScript cells);
+    QList<int> buildQuestions(int n, bool hiragana, ChartScript cells, DrillKind& kind);
     void startAgain();
 
     TrainingControls& t_;
@@ -135,6 +140,12 @@ private:
     WeakQuestions weak_;
     WritingSurface* surface_ = nullptr;
     const KanaRecognizer* recognizer_ = nullptr;
+    DueQuestions due_;
 };
+
+// The boxes of "Fällig heute": nothing due now (and when the next card is,
+// with the weak drill offered), and fewer due than the count asked for.
+QString NothingDueText(const std::optional<QDate>& nextDue);
+QString FewerDueText(const DueQuestionList& list, int n);
 
 } // namespace sw

@@ -133,13 +133,14 @@ bool Drill::startBranch()
     // asked hold for the whole drill.
     const bool hiragana = chart_.hiraganaSelected();
     const ChartScript cells = CellScript(hiragana ? 0 : 1, chart_.romajiView());
-    const QList<int> questions = buildQuestions(n, hiragana, cells);
+    DrillKind kind = kind_;  // nothing due: a weak drill may take its place
+    const QList<int> questions = buildQuestions(n, hiragana, cells, kind);
     chart_.showHint();
     platform_.processEvents();
 
     // The counters start anew, and the rest counts the list, whatever the
     // source gave.
-    session.begin(questions, kind_, cells, hiragana);
+    session.begin(questions, kind, cells, hiragana);
     if (surface_)
         surface_->showStrokeOrder(QString(), {});
     t_.lErr->setCaption(QStringLiteral("0"));
@@ -160,7 +161,8 @@ bool Drill::startBranch()
     info.table = !session.QuestionList.isEmpty() && !InTable1(session.QuestionList.first()) ? 1 : 0;
     info.romajiView = session.cells == ChartScript::Romaji;
     info.kind = session.kind;
-    recorder_->drillStarted(info);
+    if (!session.QuestionList.isEmpty())  // a drill of nothing due is none
+        recorder_->drillStarted(info);
 
     state_ = DrillState::Asking;
     NZufall();

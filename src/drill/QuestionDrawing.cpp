@@ -3,6 +3,7 @@
 #include "Drill.h"
 #include "Shuffle.h"
 #include "chart/KanaChart.h"
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
 #include "drill/DrillChart.h"
@@ -48,8 +49,51 @@ QuestionListBuild BuildQuestionList(QList<int>& selList, int n, Random& random,
     return b;
 }
 
-QList<int> Drill::buildQuestions(int n, bool hiragana, ChartScript cells)
+namespace {
+const QString kLineBreak = QStringLiteral("\r\n");
+} // namespace
+
+QString NothingDueText(const std::optional<QDate>& nextDue)
 {
+    QStringList lines{QStringLiteral("  Heute ist keine Wiederholung fällig.  ")};
+    if (nextDue)
+        lines << QStringLiteral("  Die nächste ist am %1 fällig.  ").arg(nextDue->toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        lines << QStringLiteral("  In den aktiven Zeilen ist keine Wiederholung geplant.  ");
+    lines << QStringLiteral("  ") << QStringLiteral("  Möchten Sie stattdessen Ihre Schwächen üben?  ");
+    return lines.join(kLineBreak);
+}
+
+QString FewerDueText(const DueQuestionList& list, int n)
+{
+    const int all = static_cast<int>(list.questions.size());
+    QString what = list.due == 0   ? QStringLiteral("  Heute ist keine Wiederholung fällig")
+                   : list.due == 1 ? QStringLiteral("  Heute ist nur 1 Wiederholung fällig")
+                                   : QStringLiteral("  Heute sind nur %1 Wiederholungen fällig").arg(list.due);
+    if (list.fresh > 0)
+        what += (list.due == 0 ? QStringLiteral(", nur ") : QStringLiteral(", dazu "))
+                + (list.fresh == 1 ? QStringLiteral("1 neue Silbe") : QStringLiteral("%1 neue Silben").arg(list.fresh));
+    return QStringList{what + QStringLiteral(".  "),
+                       QStringLiteral("  Diese Übung hat darum %1 statt %2 Fragen.  ").arg(all).arg(n)}
+        .join(kLineBreak);
+}
+
+QList<int> Drill::buildQuestions(int n, bool hiragana, ChartScript cells, DrillKind& kind)
+{
+    if (kind_.source == QuestionSource::Due && due_) {
+        const DueQuestionList due = due_(chart_.pool(), n, hiragana ? 0 : 1, kind_.mode);
+        if (due.questions.isEmpty()) {
+            if (dialogs_.MsgBox(NothingDueText(due.nextDue), QStringLiteral(" HINWEIS:"), MsgIcon::Information,
+                                MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes || !weak_)
+                return {};
+            kind.source = QuestionSource::Weak;
+            return weak_(chart_.pool(), n, DrillFilter{hiragana ? 0 : 1, cells == ChartScript::Romaji});
+        }
+        if (due.questions.size() < n)
+            dialogs_.MsgBox(FewerDueText(due, n), QStringLiteral(" HINWEIS:"), MsgIcon::Information, MsgButtons::Ok,
+                            MsgResult::Ok);
+        return due.questions;
+    }
     if (kind_.source == QuestionSource::Weak && weak_)
         return weak_(chart_.pool(), n, DrillFilter{hiragana ? 0 : 1, cells == ChartScript::Romaji});
     return BuildQuestionList(chart_.pool(), n, random_, [this] {

@@ -36,6 +36,18 @@ QColor HeatColour(const EntryStats& s)
     return QColor::fromHsv(hue, 150, value);
 }
 
+QColor RecallColour(double recall)
+{
+    const double good = std::clamp((recall - 0.5) / 0.45, 0.0, 1.0);
+    return QColor::fromHsv(int(120.0 * good + 0.5), 150, 235);
+}
+
+void HeatMap::setRecall(std::optional<QHash<int, double>> recall)
+{
+    recall_ = std::move(recall);
+    update();
+}
+
 HeatMap::HeatMap(const KanaChart& chart, QWidget* parent) : QWidget(parent), chart_(chart)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -79,6 +91,10 @@ QRect HeatMap::cellRect(int entry) const
 
 QColor HeatMap::cellColour(int entry) const
 {
+    if (recall_) {
+        const auto r = recall_->constFind(entry);
+        return r == recall_->constEnd() ? kUnpractisedColour : RecallColour(*r);
+    }
     const auto it = stats_.constFind(entry);
     return it == stats_.constEnd() ? kUnpractisedColour : HeatColour(*it);
 }
@@ -91,10 +107,15 @@ QString HeatMap::cellToolTip(int entry) const
     QString head = text;
     if (script_ != ChartScript::Romaji && !chart_.roma(entry - 1).isEmpty())
         head += QStringLiteral("  ") + chart_.roma(entry - 1);
+    const QLocale de(QLocale::German);
+    if (recall_) {
+        const auto r = recall_->constFind(entry);
+        if (r != recall_->constEnd())
+            head += QStringLiteral("\nAbrufwahrscheinlichkeit jetzt %1 %").arg(de.toString(100.0 * *r, 'f', 0));
+    }
     const auto it = stats_.constFind(entry);
     if (it == stats_.constEnd() || it->questions == 0)
         return head + QStringLiteral("\nNoch nicht geübt");
-    const QLocale de(QLocale::German);
     return head
            + QStringLiteral("\n%1 Fragen, davon %2 falsch (%3 %)")
                  .arg(it->questions)

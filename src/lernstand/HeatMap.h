@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 namespace sw {
 
 struct KanaChart;
@@ -23,6 +25,10 @@ public:
     explicit HeatMap(const KanaChart& chart, QWidget* parent = nullptr);
 
     void setView(ChartScript script, int table, const QList<EntryStats>& stats);
+    // Colours by each kana's probability of recall now instead (entry ->
+    // 0..1; a kana without one is not reviewed yet); none: by the stats again.
+    void setRecall(std::optional<QHash<int, double>> recall);
+    bool showsRecall() const { return recall_.has_value(); }
 
     // Entries shown: the table's entries whose cell has a text.
     QList<int> shownEntries() const;
@@ -46,6 +52,10 @@ private:
     ChartScript script_ = ChartScript::Hiragana;
     int table_ = 0;
     QHash<int, EntryStats> stats_;
+    std::optional<QHash<int, double>> recall_;
 };
+
+// Red at 50 % recall and below, green at 95 % and above.
+QColor RecallColour(double recall);
 
 } // namespace sw

@@ -5,6 +5,7 @@
 #include "chart/KanaChart.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramIcon.h"
+#include "platform/QtPlatform.h"
 #include "platform/SettingsStore.h"
 #include "record/RecordCsv.h"
 
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -118,6 +122,15 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     auto* mapPage = new QWidget(tabs_);
     auto* mapLayout = new QVBoxLayout(mapPage);
     heat_ = new HeatMap(chart_, mapPage);
+    auto* colourRow = new QHBoxLayout;
+    colourBox_ = new QComboBox(mapPage);
+    colourBox_->addItems({QStringLiteral("Fehler und Tempo"), QStringLiteral("Abrufwahrscheinlichkeit jetzt")});
+    auto* colourLabel = new QLabel(QStringLiteral("&Farbe nach:"), mapPage);
+    colourLabel->setBuddy(colourBox_);
+    colourRow->addWidget(colourLabel);
+    colourRow->addWidget(colourBox_);
+    colourRow->addStretch(1);
+    mapLayout->addLayout(colourRow);
     mapLayout->addWidget(heat_, 1);
     auto* key = new QLabel(QStringLiteral("Farbe: grün ohne Fehler, gelb 25 %, rot ab 50 % falsch beantworteter Fragen; "
                                           "je dunkler, desto langsamer (1,5 s bis 5 s bis zum richtigen Klick); "
@@ -157,6 +170,7 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     historyNote_ = new QLabel(historyPage);
     historyLayout->addWidget(historyNote_);
     tabs_->addTab(historyPage, QStringLiteral("V&erlauf"));
+    tabs_->addTab(reviewsPage(), QStringLiteral("&Wiederholungen"));
 
     v->addWidget(tabs_, 1);
     setCentralWidget(central);
@@ -167,6 +181,7 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     connect(scriptBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(viewBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(tableBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(colourBox_, &QComboBox::currentIndexChanged, this, [this] { refreshReviews(); });
     resize(900, 680);
     refresh();
 }
@@ -255,6 +270,8 @@ void LernstandWindow::refresh()
     if (pairs_->topLevelItemCount() == 0)
         NoteItem(pairs_, QStringLiteral("Noch keine Paare."));
 
+    refreshReviews();
+
     const QList<DrillRecord> ended = store_.history(drills);
     history_->setHistory(ended);
     int answered = 0;
@@ -274,6 +291,107 @@ void LernstandWindow::refresh()
                                   .arg(de.toString(last.percent, 'f', 1))
                                   .arg(de.toString(last.secondsPerAnswer(), 'f', 2)));
     }
+}
+
+QWidget* LernstandWindow::reviewsPage()
+{
+    utcMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    auto* page = new QWidget(tabs_);
+    auto* layout = new QVBoxLayout(page);
+    due_ = new QLabel(page);
+    streak_ = new QLabel(page);
+    layout->addWidget(due_);
+    layout->addWidget(streak_);
+    forecast_ = new QTreeWidget(page);
+    forecast_->setHeaderLabels({QStringLiteral("Fällig in den nächsten 14 Tagen")});
+    forecast_->setRootIsDecorated(false);
+    layout->addWidget(forecast_, 1);
+    auto* form = new QFormLayout;
+    retention_ = new QDoubleSpinBox(page);
+    retention_->setRange(0.80, 0.95);
+    retention_->setSingleStep(0.01);
+    retention_->setDecimals(2);
+    // Each value schedules every card again: typed ones count once entered.
+    retention_->setKeyboardTracking(false);
+    retention_->setToolTip(QStringLiteral("Wie sicher Sie eine Silbe am Tag ihrer Wiederholung noch wissen sollen: "
+                                          "höher heißt öfter wiederholen"));
+    newCards_ = new QSpinBox(page);
+    newCards_->setRange(0, 1000);
+    const ReviewSettings settings = ReadReviewSettings(state_);
+    retention_->setValue(settings.retention);
+    newCards_->setValue(settings.newPerDay);
+    form->addRow(QStringLiteral("&Gewünschte Behaltensquote:"), retention_);
+    form->addRow(QStringLiteral("&Neue Silben pro Tag:"), newCards_);
+    layout->addLayout(form);
+    connect(retention_, &QDoubleSpinBox::valueChanged, this, [this] { saveReviewSettings(); });
+    connect(newCards_, &QSpinBox::valueChanged, this, [this] { saveReviewSettings(); });
+    return page;
+}
+
+void LernstandWindow::setClock(std::function<qint64()> utcMs)
+{
+    utcMs_ = std::move(utcMs);
+    refreshReviews();
+}
+
+void LernstandWindow::saveReviewSettings()
+{
+    SaveReviewSettings(state_, {retention_->value(), newCards_->value()});
+    // The intervals change with the retention: the cards are scheduled again
+    // (about a second on a record of a million answers).
+    if (retention_->value() != store_.retention()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        store_.setRetention(retention_->value());
+        QApplication::restoreOverrideCursor();
+    }
+    refreshReviews();
+}
+
+void LernstandWindow::refreshReviews()
+{
+    const qint64 now = utcMs_();
+    const CardBook book = store_.cards();
+    const int today = book.today(now);
+    const int mode = static_cast<int>(DrillMode::ShowClick);
+    std::vector<int> days(14, 0);
+    QHash<int, double> recall;
+    for (const auto& [k, c] : book.cards()) {
+        if (c.key.script != script() || c.key.mode != mode || c.reviews == 0)
+            continue;
+        recall.insert(c.key.entry, book.retrievability(c, today));
+        const int in = std::max(0, c.dueDay() - today);
+        if (in < 14)
+            ++days[in];
+    }
+    heat_->setRecall(colourBox_->currentIndex() == 1 ? std::optional(recall) : std::nullopt);
+    due_->setText(QStringLiteral("Heute fällig: %1").arg(days[0]));
+    forecast_->clear();
+    const QLocale de(QLocale::German);
+    const QDate first = QDate(1970, 1, 1).addDays(today);
+    for (int d = 0; d < 14; ++d)
+        new QTreeWidgetItem(forecast_, {QStringLiteral("%1: %2").arg(de.toString(first.addDays(d), QStringLiteral("ddd dd.MM.")))
+                                            .arg(days[d])});
+    // Days practised in a row, up to today, or up to yesterday while today
+    // has no drill yet.
+    QSet<int> practised;
+    for (const DrillRecord& d : store_.history())
+        practised.insert(book.today(d.started.toMSecsSinceEpoch()));
+    int day = practised.contains(today) ? today : today - 1;
+    int streak = 0;
+    for (; practised.contains(day); --day)
+        ++streak;
+    streak_->setText(QStringLiteral("Tage in Folge geübt: %1").arg(streak));
+}
+
+QString LernstandWindow::dueLine() const { return due_->text(); }
+QString LernstandWindow::streakLine() const { return streak_->text(); }
+
+QStringList LernstandWindow::forecastLines() const
+{
+    QStringList out;
+    for (int i = 0; i < forecast_->topLevelItemCount(); ++i)
+        out.append(forecast_->topLevelItem(i)->text(0));
+    return out;
 }
 
 QStringList LernstandWindow::confusionLines() const
@@ -375,6 +493,35 @@ bool LernstandWindow::resetRecord()
     return ok;
 }
 
+namespace {
+const QString kRetentionKey = QStringLiteral("Reviews.Retention");
+const QString kNewPerDayKey = QStringLiteral("Reviews.NewPerDay");
+} // namespace
+
+ReviewSettings ReadReviewSettings(SettingsStore& state)
+{
+    ReviewSettings r;
+    bool ok = false;
+    const double retention = state.GetSetting(kStateSection, kRetentionKey, QString()).toDouble(&ok);
+    if (ok)
+        r.retention = std::clamp(retention, 0.80, 0.95);
+    const int fresh = state.GetSetting(kStateSection, kNewPerDayKey, QString()).toInt(&ok);
+    if (ok)
+        r.newPerDay = std::clamp(fresh, 0, 1000);
+    return r;
+}
+
+void SaveReviewSettings(SettingsStore& state, const ReviewSettings& r)
+{
+    state.SaveSetting(kStateSection, kRetentionKey, QString::number(r.retention, 'f', 2));
+    state.SaveSetting(kStateSection, kNewPerDayKey, QString::number(r.newPerDay));
+}
+
+QString LernstandStateFolder(const QString& recordPath)
+{
+    return QFileInfo(recordPath).absolutePath();
+}
+
 int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
 {
     const KanaChart chart = LoadData(resources);
@@ -382,12 +529,15 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     QtFileChooser files;
     // The window's own choices live beside the record, apart from the
     // settings that the drill window writes whole when it closes.
-    IniSettingsStore state(QFileInfo(store.path()).absolutePath(), QStringLiteral("lernstand"));
+    IniSettingsStore state(LernstandStateFolder(store.path()), QStringLiteral("lernstand"));
+    store.setRetention(ReadReviewSettings(state).retention);
     // Opens on the script and table of the last drill, both views: what the
     // learner just practised.
     const std::optional<DrillRecord> last = store.lastDrill();
     LernstandWindow window(store, chart, dialogs, files, state, nullptr, last ? last->script : 0,
                            last ? last->table : 0);
+    const QtPlatform platform;
+    window.setClock([&platform] { return platform.utcMs(); });
     window.setWindowIcon(ProgramIcon());
     window.show();
     // For the real-window tests: what the window shows, once it is up.
@@ -405,6 +555,9 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
                 out << "history: " << p.y() << "%\n";
             for (const QString& line : window.confusionLines())
                 out << "confusion: " << line << '\n';
+            out << "due: " << window.dueLine() << '\n';
+            for (const QString& line : window.forecastLines())
+                out << "forecast: " << line << '\n';
             for (const QString& line : window.pairLines())
                 out << "pair: " << line << '\n';
         });

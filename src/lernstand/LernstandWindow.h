@@ -5,10 +5,13 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QLabel;
 class QTabWidget;
 class QTreeWidget;
@@ -62,12 +65,28 @@ public:
     QTreeWidget* confusionList() const { return confusions_; }
     QTreeWidget* pairList() const { return pairs_; }
 
+    // The clock the reviews are counted on (UTC ms); the system's by default.
+    void setClock(std::function<qint64()> utcMs);
+    // The tab "Wiederholungen" of the shown script: "Heute fällig: 5", the
+    // next 14 days ("Mo 21.12.: 3", today with the overdue), "Tage in Folge
+    // geübt: 4".
+    QString dueLine() const;
+    QStringList forecastLines() const;
+    QString streakLine() const;
+    // The heat map's colouring: 0 errors and speed, 1 recall now.
+    QComboBox* colourBox() const { return colourBox_; }
+    QDoubleSpinBox* retentionBox() const { return retention_; }
+    QSpinBox* newCardsBox() const { return newCards_; }
+
 private:
     QString label(int entry) const;
     bool exportTo(const QString& caption, const QString& name, bool summary);
     // The folder the save dialog starts in: the last export's, else the
     // documents, else home, the first of them that is there.
     QString exportFolder() const;
+    QWidget* reviewsPage();
+    void refreshReviews();
+    void saveReviewSettings();
 
     RecordStore& store_;
     const KanaChart& chart_;
@@ -87,8 +106,26 @@ private:
     HistoryChart* history_ = nullptr;
     QLabel* historyNote_ = nullptr;
     QList<QAction*> recordActions_;
+    std::function<qint64()> utcMs_;
+    QComboBox* colourBox_ = nullptr;
+    QLabel* due_ = nullptr;
+    QLabel* streak_ = nullptr;
+    QTreeWidget* forecast_ = nullptr;
+    QDoubleSpinBox* retention_ = nullptr;
+    QSpinBox* newCards_ = nullptr;
     QStringList past_;  // earlier runs' failures, as sentences
 };
+
+// The reviews' settings, kept with the record window's choices beside the
+// record: the desired retention (0.80 to 0.95) and the new cards a day.
+struct ReviewSettings {
+    double retention = 0.90;
+    int newPerDay = 20;
+};
+ReviewSettings ReadReviewSettings(SettingsStore& state);
+void SaveReviewSettings(SettingsStore& state, const ReviewSettings& settings);
+// The store of those choices beside the record at `recordPath`.
+QString LernstandStateFolder(const QString& recordPath);
 
 // Opens the record of this user in a window and runs until it closes.
 // Needs the QApplication of main().

@@ -1,6 +1,7 @@
 #pragma once
 #include "RecordStore.h"
 #include "WeightedQuestions.h"
+#include "review/DueList.h"
 
 #include <QHash>
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sw {
 
@@ -20,9 +22,19 @@ public:
     bool opened() const { return store_ != nullptr; }
     RecordStore& store()
     {
-        if (!store_)
+        if (!store_) {
             store_ = std::make_unique<RecordStore>(path_);
+            if (retention_)
+                store_->setRetention(*retention_);
+        }
         return *store_;
+    }
+    // The desired retention the cards are scheduled with, once the file is open.
+    void setRetention(double retention)
+    {
+        retention_ = retention;
+        if (store_)
+            store_->setRetention(retention);
     }
 
     void drillStarted(const DrillInfo& info) override { store().drillStarted(info); }
@@ -37,11 +49,29 @@ public:
         return WeightedQuestions(pool, n, store().recentStats(drills, kRecentQuestions), uniform);
     }
 
+    // The questions of "Fällig heute": the pool's cards due now in this
+    // script and mode, then today's share of new ones.
+    DueQuestionList dueQuestions(const QList<int>& pool, int n, int script, DrillMode mode, qint64 nowMs,
+                                 int newPerDay = kNewCardsPerDay)
+    {
+        const CardBook book = store().cards();
+        const DuePick pick = PickDue(book, std::vector<int>(pool.begin(), pool.end()), script,
+                                     static_cast<int>(mode), nowMs, n, newPerDay);
+        DueQuestionList out;
+        out.questions = QList<int>(pick.entries.begin(), pick.entries.end());
+        out.due = pick.due;
+        out.fresh = pick.fresh;
+        if (pick.nextDueDay)
+            out.nextDue = QDate(1970, 1, 1).addDays(*pick.nextDueDay);
+        return out;
+    }
+
     // The window a weak drill looks at: each entry's last questions.
     static constexpr int kRecentQuestions = 20;
 
 private:
     QString path_;
+    std::optional<double> retention_;
     std::unique_ptr<RecordStore> store_;
 };
 

@@ -351,7 +351,8 @@ bool RecordStore::reset()
         return false;
     drill_ = 0;
     return exec(QStringLiteral("BEGIN IMMEDIATE;DELETE FROM answers;DELETE FROM drills;DELETE FROM entry_sums;"
-                               "DELETE FROM time_bands;DELETE FROM time_sums;DELETE FROM confusion_sums;COMMIT"));
+                               "DELETE FROM time_bands;DELETE FROM time_sums;DELETE FROM confusion_sums;"
+                               "DELETE FROM cards;COMMIT"));
 }
 
 } // namespace sw

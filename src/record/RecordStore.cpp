@@ -121,6 +121,17 @@ const char* const kMigrations[] = {
     "  FROM drills d WHERE d.id = NEW.drill AND NEW.right = 0"
     "  ON CONFLICT(kana, romaji, entry, clicked) DO UPDATE SET n = n + 1;"
     " END",
+    // 6: each card's memory state (an entry in a script, asked one way),
+    // written in its answer's transaction; the step fills it from the
+    // answers given so far (see fillCards). The ring keeps the last right
+    // answers' times for the learner's usual time; the retention the states
+    // were scheduled with is kept beside them.
+    "CREATE TABLE cards(entry INTEGER NOT NULL, kana INTEGER NOT NULL, mode TEXT NOT NULL,"
+    " reviews INTEGER NOT NULL, lapses INTEGER NOT NULL, stability REAL NOT NULL, difficulty REAL NOT NULL,"
+    " last_day INTEGER NOT NULL, interval INTEGER NOT NULL, due_day INTEGER NOT NULL,"
+    " right_count INTEGER NOT NULL, right_ms TEXT NOT NULL, PRIMARY KEY(entry, kana, mode)) WITHOUT ROWID;"
+    "CREATE TABLE card_schedule(retention REAL NOT NULL);"
+    "INSERT INTO card_schedule VALUES(0.9)",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
@@ -130,11 +141,17 @@ const char* const kTables[] = {
     "SELECT id, started, questions, kana, tab, romaji, ended, errors, percent, span_ms, rating, weak, mode, source"
     " FROM drills LIMIT 0",
     "SELECT id, drill, at, question, entry, clicked, right, ms, kind, content FROM answers LIMIT 0",
-        "SELECT kana, romaji, entry, questions, wrong, clicks FROM entry_sums LIMIT 0",
+    "SELECT kana, romaji, entry, questions, wrong, clicks FROM entry_sums LIMIT 0",
     "SELECT kana, romaji, entry, band, n FROM time_bands LIMIT 0",
     "SELECT kana, romaji, entry, band, ms, n FROM time_sums LIMIT 0",
     "SELECT kana, romaji, entry, clicked, n FROM confusion_sums LIMIT 0",
+    "SELECT entry, kana, mode, reviews, lapses, stability, difficulty, last_day, interval, due_day, right_count,"
+    " right_ms FROM cards LIMIT 0",
+    "SELECT retention FROM card_schedule LIMIT 0",
 };
+
+// The step whose table the answers fill in C++.
+constexpr int kCardsVersion = 7;
 
 // The files SQLite keeps beside the record, and the status note.
 const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
@@ -155,7 +172,15 @@ QString ModeCode(DrillMode mode)
 
 QString SourceCode(QuestionSource source)
 {
-    return source == QuestionSource::Weak ? QStringLiteral("weak") : QStringLiteral("shuffle");
+    switch (source) {
+    case QuestionSource::Weak:
+        return QStringLiteral("weak");
+    case QuestionSource::Due:
+        return QStringLiteral("due");
+    case QuestionSource::Shuffle:
+        break;
+    }
+    return QStringLiteral("shuffle");
 }
 
 QString AnswerKindCode(AnswerKind kind)
@@ -180,6 +205,8 @@ DrillMode ModeOfCode(const QString& code)
 
 QuestionSource SourceOfCode(const QString& code)
 {
+    if (code == QLatin1String("due"))
+        return QuestionSource::Due;
     return code == QLatin1String("weak") ? QuestionSource::Weak : QuestionSource::Shuffle;
 }
 
@@ -206,6 +233,8 @@ RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextCon
 RecordStore::~RecordStore()
 {
     insertAnswer_.reset();
+    readCard_.reset();
+    writeCard_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -346,6 +375,9 @@ bool RecordStore::open()
         return false;
     if (!tablesFit())
         return false;
+    Fsrs::Parameters schedule;
+    schedule.retention = retention();
+    fsrs_ = Fsrs(schedule);
     // The room for a later note, while the disk has it.
     statusFile().reserve();
     return true;
@@ -405,7 +437,7 @@ bool RecordStore::migrate()
         return false;
     }
     for (; version < kSchemaVersion; ++version) {
-        if (!exec(QString::fromLatin1(kMigrations[version]))) {
+        if (!exec(QString::fromLatin1(kMigrations[version])) || (version + 1 == kCardsVersion && !fillCards())) {
             db.rollback();
             return false;
         }
@@ -420,6 +452,8 @@ void RecordStore::fail(RecordState why)
     state_ = why;
     drill_ = 0;
     insertAnswer_.reset();
+    readCard_.reset();
+    writeCard_.reset();
     if (why == RecordState::Damaged || why == RecordState::WrongTables)
         moveAside(why == RecordState::Damaged ? "damaged" : "foreign");
     // What the next record window must hear of; the other reasons it meets
@@ -547,13 +581,21 @@ void RecordStore::drillStarted(const DrillInfo& info)
     q.addBindValue(info.kind.source == QuestionSource::Weak ? 1 : 0);
     q.addBindValue(ModeCode(info.kind.mode));
     q.addBindValue(SourceCode(info.kind.source));
-    if (!q.exec()) {
+    // Under the write lock from the start: a statement that reads first and
+    // then writes gets no wait when another program wrote meanwhile, and
+    // the answers' transactions keep the lock busy.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
         error_ = q.lastError().text();
+        exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);
         return;
     }
     drill_ = q.lastInsertId().toLongLong();
     drillStartedMs_ = info.started.toMSecsSinceEpoch();
+    drillKana_ = info.script;
+    drillMode_ = info.kind.mode;
 }
 
 void RecordStore::answered(const Answer& a)
@@ -575,6 +617,10 @@ void RecordStore::answered(const Answer& a)
             return;
         }
     }
+    // The answer and its card's new state are one transaction: a program
+    // killed between them leaves neither.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
     QSqlQuery& q = *insertAnswer_;
     q.bindValue(0, drill_);
     q.bindValue(1, a.at.toMSecsSinceEpoch());
@@ -589,13 +635,184 @@ void RecordStore::answered(const Answer& a)
     q.bindValue(10, drillStartedMs_);
     if (!q.exec()) {
         error_ = q.lastError().text();
+        exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);  // drops the statement: q is gone
         return;
     }
     // Reset meanwhile: the rest of this drill is forgotten with it.
-    if (q.numRowsAffected() == 0)
-        drill_ = 0;
+    const bool stored = q.numRowsAffected() > 0;
     q.finish();
+    if (!stored)
+        drill_ = 0;
+    if (stored && !stepCard(a)) {
+        exec(QStringLiteral("ROLLBACK"));
+        fail(RecordState::WriteFailed);
+        return;
+    }
+    if (!exec(QStringLiteral("COMMIT")))
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+namespace {
+
+CardKey KeyOf(int entry, int kana, DrillMode mode)
+{
+    return {entry, kana, static_cast<int>(mode)};
+}
+
+QString RingText(const CardState& c)
+{
+    QStringList ms;
+    for (std::int32_t v : c.rightMs)
+        ms.append(QString::number(v));
+    return ms.join(QLatin1Char(' '));
+}
+
+// A row of cards as its state: entry, kana, mode, then the stored columns.
+CardState StateOfRow(const QSqlQuery& q)
+{
+    CardState c;
+    c.key = KeyOf(q.value(0).toInt(), q.value(1).toInt(), ModeOfCode(q.value(2).toString()));
+    c.reviews = q.value(3).toInt();
+    c.lapses = q.value(4).toInt();
+    c.memory.stability = q.value(5).toDouble();
+    c.memory.difficulty = q.value(6).toDouble();
+    c.lastDay = q.value(7).toInt();
+    c.interval = q.value(8).toInt();
+    c.rightCount = q.value(10).toInt();
+    const QStringList ms = q.value(11).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < kUsualTimeAnswers && i < ms.size(); ++i)
+        c.rightMs[i] = ms[i].toInt();
+    return c;
+}
+
+const char kCardColumns[] = "entry, kana, mode, reviews, lapses, stability, difficulty, last_day, interval, due_day,"
+                            " right_count, right_ms";
+
+} // namespace
+
+// Prepared once, as the answer's insert: the write lock is held for the
+// card's read and write, and another program waits for it meanwhile.
+QSqlQuery* RecordStore::prepared(std::unique_ptr<QSqlQuery>& slot, const QString& sql)
+{
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
+        if (!slot->prepare(sql)) {
+            error_ = slot->lastError().text();
+            slot.reset();
+            return nullptr;
+        }
+    }
+    return slot.get();
+}
+
+bool RecordStore::writeCard(const CardState& c, const QString& mode)
+{
+    QSqlQuery* w = prepared(writeCard_, QStringLiteral("INSERT OR REPLACE INTO cards(%1) VALUES(?, ?, ?, ?, ?, ?, ?,"
+                                                       " ?, ?, ?, ?, ?)")
+                                            .arg(QLatin1String(kCardColumns)));
+    if (!w)
+        return false;
+    int i = 0;
+    for (const QVariant& v : {QVariant(c.key.entry), QVariant(c.key.script), QVariant(mode), QVariant(c.reviews),
+                              QVariant(c.lapses), QVariant(c.memory.stability), QVariant(c.memory.difficulty),
+                              QVariant(c.lastDay), QVariant(c.interval), QVariant(c.dueDay()),
+                              QVariant(c.rightCount), QVariant(RingText(c))})
+        w->bindValue(i++, v);
+    if (!w->exec()) {
+        error_ = w->lastError().text();
+        return false;
+    }
+    w->finish();
+    return true;
+}
+
+bool RecordStore::stepCard(const Answer& a)
+{
+    // Read in this transaction: another program may have moved the card.
+    const QString mode = ModeCode(drillMode_);
+    const CardKey key = KeyOf(a.entry, drillKana_, drillMode_);
+    CardBook book(fsrs_, *offsets_);
+    QSqlQuery* r = prepared(readCard_, QStringLiteral("SELECT %1 FROM cards WHERE entry = ? AND kana = ? AND mode = ?")
+                                           .arg(QLatin1String(kCardColumns)));
+    if (!r)
+        return false;
+    r->bindValue(0, key.entry);
+    r->bindValue(1, key.script);
+    r->bindValue(2, mode);
+    if (!r->exec()) {
+        error_ = r->lastError().text();
+        return false;
+    }
+    if (r->next())
+        book.put(StateOfRow(*r));
+    r->finish();
+    book.apply({a.at.toMSecsSinceEpoch(), key, a.right, a.ms});
+    return writeCard(*book.find(key), mode);
+}
+
+CardBook RecordStore::cards() const
+{
+    CardBook book(fsrs_, *offsets_);
+    if (auto q = select(QStringLiteral("SELECT %1 FROM cards").arg(QLatin1String(kCardColumns))))
+        while (q->next())
+            book.put(StateOfRow(*q));
+    return book;
+}
+
+CardBook RecordStore::cardsFromAnswers() const
+{
+    CardBook book(fsrs_, *offsets_);
+    if (auto q = select(QStringLiteral("SELECT a.at, a.entry, d.kana, d.mode, a.right, a.ms FROM answers a"
+                                       " JOIN drills d ON d.id = a.drill ORDER BY a.id")))
+        while (q->next())
+            book.apply({q->value(0).toLongLong(), KeyOf(q->value(1).toInt(), q->value(2).toInt(), ModeOfCode(q->value(3).toString())),
+                        q->value(4).toInt() != 0, q->value(5).toLongLong()});
+    return book;
+}
+
+bool RecordStore::fillCards()
+{
+    if (!exec(QStringLiteral("DELETE FROM cards")))
+        return false;
+    const CardBook book = cardsFromAnswers();
+    for (const auto& [k, c] : book.cards())
+        if (!writeCard(c, ModeCode(static_cast<DrillMode>(c.key.mode)))) {
+            fail(RecordState::WriteFailed);
+            return false;
+        }
+    return true;
+}
+
+double RecordStore::retention() const
+{
+    auto q = select(QStringLiteral("SELECT retention FROM card_schedule"));
+    return q && q->next() ? q->value(0).toDouble() : Fsrs::Parameters{}.retention;
+}
+
+void RecordStore::setReviewClock(const UtcOffsets& offsets)
+{
+    offsets_ = &offsets;
+}
+
+bool RecordStore::setRetention(double retention)
+{
+    Fsrs::Parameters p = fsrs_.parameters();
+    p.retention = retention;
+    fsrs_ = Fsrs(p);
+    if (!isOn() || retention == this->retention())
+        return isOn();
+    // The intervals change with it: the states are scheduled again.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("UPDATE card_schedule SET retention = ?"));
+    q.addBindValue(retention);
+    if (!q.exec() || !fillCards()) {
+        exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return exec(QStringLiteral("COMMIT"));
 }
 
 void RecordStore::drillEnded(const DrillOutcome& o)
@@ -613,8 +830,11 @@ void RecordStore::drillEnded(const DrillOutcome& o)
     q.addBindValue(drill_);
     q.addBindValue(drillStartedMs_);
     drill_ = 0;
-    if (!q.exec()) {
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
         error_ = q.lastError().text();
+        exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);
         return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 #include "RecordPlace.h"
 #include "drill/AnswerRecorder.h"
+#include "review/Cards.h"
+#include "review/Fsrs.h"
+#include "review/LocalDay.h"
 
 #include <QHash>
 #include <QList>
@@ -82,7 +85,7 @@ struct AnswerRecord {
 // unwritable the record turns itself off for the run and state() says why.
 class RecordStore final : public AnswerRecorder {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     // $XDG_DATA_HOME/silbenwerker/record.sqlite (a relative one is ignored);
     // "" when no absolute folder is known.
@@ -132,6 +135,18 @@ public:
     bool readAnswers(const std::function<bool(const AnswerRecord&)>& each) const;
     qint64 answerCount() const;
 
+    // The cards' states as the record keeps them, moved on with each answer;
+    // the same states computed from the answers alone. Both are scheduled
+    // with this store's retention and day turn, and live no longer than it.
+    CardBook cards() const;
+    CardBook cardsFromAnswers() const;
+    // The desired retention the kept states were scheduled with.
+    double retention() const;
+    // Another one schedules every card again from the answers.
+    bool setRetention(double retention);
+    // Where the learner's day turns; the local zone by default.
+    void setReviewClock(const UtcOffsets& offsets);
+
     // Forgets every drill and answer.
     bool reset();
 
@@ -150,6 +165,10 @@ private:
     std::optional<QSqlQuery> select(const QString& sql) const;
     QList<Confusion> confusionRows(const QString& sql) const;
     QList<DrillRecord> endedDrills(const QString& where, const QString& order) const;
+    QSqlQuery* prepared(std::unique_ptr<QSqlQuery>& slot, const QString& sql);
+    bool stepCard(const Answer& answer);
+    bool writeCard(const CardState& card, const QString& mode);
+    bool fillCards();
 
     QString path_;
     QString connection_;
@@ -162,6 +181,13 @@ private:
     qint64 drill_ = 0;  // row of the running drill; 0 none
     qint64 drillStartedMs_ = 0;  // with the row, tells it from a later drill of the same id
     std::unique_ptr<QSqlQuery> insertAnswer_;
+    std::unique_ptr<QSqlQuery> readCard_;
+    std::unique_ptr<QSqlQuery> writeCard_;
+    int drillKana_ = 0;
+    DrillMode drillMode_ = DrillMode::ShowClick;
+    Fsrs fsrs_;
+    ZoneOffsets zone_;
+    const UtcOffsets* offsets_ = &zone_;
 };
 
 // The condition on the drills table `d` that keeps the drills of the filter.

@@ -77,8 +77,15 @@ public:
 
     int today(std::int64_t nowMs) const { return ReviewDay(nowMs, *offsets_); }
     const CardState* find(CardKey key) const;
+    // A state as kept elsewhere, in place of what was there.
+    void put(const CardState& card) { cards_[card.key.packed()] = card; }
     const std::unordered_map<std::uint32_t, CardState>& cards() const { return cards_; }
 
+    // A card's probability of recall on a learner's day.
+    double retrievability(const CardState& card, int day) const
+    {
+        return fsrs_->retrievability(card.memory.stability, day - card.lastDay);
+    }
     // The cards due now (overdue ones included), lowest retrievability first,
     // chart order among equals.
     std::vector<DueCard> due(std::int64_t nowMs) const;

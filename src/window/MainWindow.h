@@ -52,6 +52,8 @@ public:
     // The recogniser of a writing window: the character panel becomes its
     // drawing surface. Before Load; the recogniser must outlive the window.
     void setWriting(const KanaRecognizer& recognizer);
+    // The due cards of "Fällig heute".
+    void setDueQuestions(Drill::DueQuestions due) { drill.setDueQuestions(std::move(due)); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,5 +1,6 @@
 // The question list, the shuffle's pick rule, the rating table and the
 // result text as plain functions.
+#include "drill/Drill.h"
 #include "drill/QuestionDrawing.h"
 #include "drill/Random.h"
 #include "drill/ResultRating.h"
@@ -342,6 +343,44 @@ private slots:
                             "    Möchten Sie erneut starten?    ",
                             " ",
                         }));
+    }
+
+    // "Fällig heute" with fewer due than asked: the due ones and the new
+    // ones counted in words, one and none too.
+    void fewerDueText_data()
+    {
+        QTest::addColumn<int>("due");
+        QTest::addColumn<int>("fresh");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("only due") << 7 << 0 << QStringLiteral("  Heute sind nur 7 Wiederholungen fällig.  ");
+        QTest::newRow("one due, new ones") << 1 << 3
+                                           << QStringLiteral("  Heute ist nur 1 Wiederholung fällig, dazu 3 neue Silben.  ");
+        QTest::newRow("none due, one new") << 0 << 1 << QStringLiteral("  Heute ist keine Wiederholung fällig, nur 1 neue Silbe.  ");
+    }
+
+    void fewerDueText()
+    {
+        QFETCH(int, due);
+        QFETCH(int, fresh);
+        QFETCH(QString, first);
+        DueQuestionList list;
+        for (int i = 0; i < due + fresh; ++i)
+            list.questions.append(1 + i);
+        list.due = due;
+        list.fresh = fresh;
+        const QStringList lines = FewerDueText(list, 50).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], first);
+        QCOMPARE(lines[1], QStringLiteral("  Diese Übung hat darum %1 statt 50 Fragen.  ").arg(due + fresh));
+    }
+
+    void nothingDueText()
+    {
+        QCOMPARE(NothingDueText(QDate(2026, 3, 4)).split(QStringLiteral("\r\n")),
+                 (QStringList{"  Heute ist keine Wiederholung fällig.  ", "  Die nächste ist am 04.03.2026 fällig.  ", "  ",
+                              "  Möchten Sie stattdessen Ihre Schwächen üben?  "}));
+        QCOMPARE(NothingDueText(std::nullopt).split(QStringLiteral("\r\n")).at(1),
+                 QStringLiteral("  In den aktiven Zeilen ist keine Wiederholung geplant.  "));
     }
 };
 

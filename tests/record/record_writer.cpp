@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <unistd.h>
 
 using namespace sw;
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         for (int q = 1; q <= answers; ++q)
             clicks.append({q, 1 + script, 1 + script, q});
         Play(s, Info(script, false, answers, kDay1.addSecs(script)), clicks, 0, 1000);
+        if (!s.isOn())  // why, for the test's log
+            std::fprintf(stderr, "record off (%d): %s\n", int(s.state()), qPrintable(s.lastError()));
         return s.isOn() ? 0 : 3;
     }
     if (args[2] == QLatin1String("status")) {

@@ -195,6 +195,84 @@ private slots:
         QCOMPARE(record.store().history().last().kind, (DrillKind{DrillMode::ShowClick, QuestionSource::Weak}));
         QCOMPARE(record.store().history().last().questions, 200);
     }
+
+    // "Fällig heute": fewer due than N asks exactly the due ones and says so;
+    // nothing due says when the next is and offers the weak drill.
+    void dueDrill_data()
+    {
+        QTest::addColumn<int>("daysAgo");  // of the answers to the pool's first three
+        QTest::addColumn<MsgResult>("reply");
+        QTest::addColumn<int>("questions");  // 0: no drill
+        QTest::addColumn<QuestionSource>("source");
+        QTest::newRow("fewer due than asked") << 30 << MsgResult::Ok << 3 << QuestionSource::Due;
+        QTest::newRow("nothing due, the weak drill instead") << 0 << MsgResult::Yes << 10 << QuestionSource::Weak;
+        QTest::newRow("nothing due, declined") << 0 << MsgResult::No << 0 << QuestionSource::Due;
+    }
+
+    void dueDrill()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(MsgResult, reply);
+        QFETCH(int, questions);
+        QFETCH(QuestionSource, source);
+        ProgramRecord record(recordPath());
+        fx->settle(10);
+        fx->kind.source = QuestionSource::Due;
+        fx->create();
+        fx->dialogs.answer = [reply](const ShownBox& b) {
+            return b.title == QLatin1String(" HINWEIS:") ? reply : b.title == kResult ? MsgResult::No : b.defaultButton;
+        };
+        fx->window->setRecorder(record);
+        std::mt19937 gen(3);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        fx->window->setWeakQuestions([&](const QList<int>& p, int n, const DrillFilter& drills) {
+            return record.weakQuestions(p, n, drills, [&] { return uniform(gen); });
+        });
+        fx->window->setDueQuestions([&](const QList<int>& p, int n, int script, DrillMode mode) {
+            return record.dueQuestions(p, n, script, mode, fx->platform.utcMs(), 0);
+        });
+        fx->load();
+        const QList<int> pool = fx->view().SelList;
+        QVERIFY(pool.size() > 3);
+        DrillInfo info;
+        info.started = fx->platform.now().addDays(-daysAgo);
+        info.questions = 3;
+        info.romajiView = true;
+        record.drillStarted(info);
+        for (int q = 1; q <= 3; ++q) {
+            Answer a;
+            a.at = info.started.addSecs(q);
+            a.question = q;
+            a.entry = a.clicked = pool[q - 1];
+            a.right = true;
+            a.ms = 1500;
+            record.answered(a);
+        }
+        record.drillEnded({info.started.addSecs(4), 0, 100.0, 4000, QStringLiteral("Gut")});
+        const int nextDay = record.store().cards().find({pool[0], 0, 0})->dueDay();
+
+        QVERIFY(fx->window->windowTitle().endsWith(QStringLiteral(" – Fällig heute")));
+        fx->pressStart();
+
+        const QList<ShownBox> hints = fx->boxes(QStringLiteral(" HINWEIS:"));
+        QCOMPARE(hints.size(), 1);
+        if (daysAgo) {
+            QCOMPARE(hints[0].text, FewerDueText({pool.mid(0, 3), 3, 0, {}}, 10));
+            QVERIFY(hints[0].text.contains(QStringLiteral("3 statt 10 Fragen")));
+            QCOMPARE(fx->drill().session.QuestionList, pool.mid(0, 3));
+        } else {
+            QCOMPARE(hints[0].buttons, MsgButtons::YesNo);
+            QVERIFY(hints[0].text.contains(QDate(1970, 1, 1).addDays(nextDay).toString(QStringLiteral("dd.MM.yyyy"))));
+            QCOMPARE(hints[0].text, NothingDueText(QDate(1970, 1, 1).addDays(nextDay)));
+        }
+        QCOMPARE(fx->drill().running(), questions > 0);
+        QCOMPARE(fx->drill().session.questions(), questions);
+        while (fx->drill().running())
+            fx->answerRight();
+        const QList<DrillRecord> drills = record.store().history();
+        QCOMPARE(drills.size(), questions ? 2 : 1);
+        QCOMPARE(drills.last().kind.source, questions ? source : QuestionSource::Shuffle);
+    }
 };
 
 QTEST_MAIN(DrillRecordTest)

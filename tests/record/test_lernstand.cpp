@@ -7,6 +7,9 @@
 #include "platform/ResourceStore.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QApplication>
 #include <QTimer>
 #include <QFile>
@@ -143,6 +146,78 @@ private slots:
         w.tabs()->setCurrentIndex(0);
         w.setView(0, std::nullopt, 0);
         QVERIFY(w.grab().save(QStringLiteral("lernstand-tabelle.png")));
+    }
+
+    // The reviews' tab: what is due today and in the next 14 days on the
+    // window's clock, the days practised in a row, the heat map by recall
+    // now, and the settings kept beside the record and applied to it.
+    void reviewsTab_data()
+    {
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("streak");
+        QTest::newRow("the day of the drills") << 0 << QStringLiteral("Heute fällig: 0") << QStringLiteral("Tage in Folge geübt: 3");
+        QTest::newRow("the next day, not yet practised")
+            << 1 << QStringLiteral("Heute fällig: 1") << QStringLiteral("Tage in Folge geübt: 3");
+        QTest::newRow("after a pause") << 40 << QStringLiteral("Heute fällig: 3") << QStringLiteral("Tage in Folge geübt: 0");
+    }
+
+    void reviewsTab()
+    {
+        QFETCH(int, daysLater);
+        QFETCH(QString, due);
+        QFETCH(QString, streak);
+        static const FixedOffset utc(0);
+        state_.values.clear();
+        RecordStore store(freshPath());
+        store.setReviewClock(utc);
+        const QDateTime day = QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::utc());  // a Monday
+        // Drills on three days in a row and one before a gap; the last one
+        // asks ぬ and あ right and か wrong.
+        Play(store, Info(1, false, 1, day.addDays(-5)), {{1, KA, KA, 900}}, 0, 900);
+        Play(store, Info(1, false, 1, day.addDays(-2)), {{1, KA, KA, 900}}, 0, 900);
+        Play(store, Info(1, false, 1, day.addDays(-1)), {{1, KA, KA, 900}}, 0, 900);
+        Play(store, Info(0, false, 3, day), {{1, NU, NU, 900}, {2, A, A, 800}, {3, KA, ME, 900}, {3, KA, KA, 1900}}, 1, 4000);
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        const qint64 now = day.addDays(daysLater).toMSecsSinceEpoch();
+        w.setClock([now] { return now; });
+        QCOMPARE(w.tabs()->tabText(3), QStringLiteral("&Wiederholungen"));
+        QCOMPARE(w.dueLine(), due);
+        QCOMPARE(w.streakLine(), streak);
+        const QStringList days = w.forecastLines();
+        QCOMPARE(days.size(), 14);
+        QCOMPARE(days[0].left(10), QLocale(QLocale::German).toString(day.date().addDays(daysLater), QStringLiteral("ddd dd.MM.")));
+        int total = 0;
+        for (const QString& d : days)
+            total += d.section(QStringLiteral(": "), 1).toInt();
+        QCOMPARE(total, 3);  // every Hiragana card falls due within two weeks
+        if (daysLater == 0)
+            QCOMPARE(days[1].section(QStringLiteral(": "), 1), QStringLiteral("1"));  // the wrong one, tomorrow
+
+        // By recall: just asked, fully known; never asked, grey.
+        QVERIFY(!w.heatMap()->showsRecall());
+        w.colourBox()->setCurrentIndex(1);
+        const CardBook book = store.cards();
+        const CardState* nu = book.find({NU, 0, 0});
+        QVERIFY(nu);
+        const double recall = book.retrievability(*nu, nu->lastDay + daysLater);
+        QCOMPARE(w.heatMap()->cellColour(NU), RecallColour(recall));
+        QCOMPARE(w.heatMap()->cellColour(SA), kUnpractisedColour);
+        if (daysLater == 0)
+            QCOMPARE(RecallColour(recall), QColor::fromHsv(120, 150, 235));
+
+        // A lower retention waits longer; kept beside the record.
+        const int before = nu->dueDay();
+        w.retentionBox()->setValue(0.80);
+        QCOMPARE(state_.values.value(QStringLiteral("Lernstand/Reviews.Retention")), QStringLiteral("0.80"));
+        QCOMPARE(store.retention(), 0.80);
+        QVERIFY(store.cards().find({NU, 0, 0})->dueDay() > before);
+        QVERIFY(store.cards() == store.cardsFromAnswers());
+        w.newCardsBox()->setValue(7);
+        QCOMPARE(ReadReviewSettings(state_).newPerDay, 7);
+        QCOMPARE(ReadReviewSettings(state_).retention, 0.80);
     }
 
     void confusionsPerKanaAndTopPairs()

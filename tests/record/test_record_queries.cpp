@@ -425,7 +425,7 @@ private slots:
             RawDb raw(path);
             for (const char* sql : {"DROP TRIGGER answers_sums", "DROP TABLE entry_sums", "DROP TABLE time_bands",
                                     "DROP TABLE time_sums", "DROP TABLE confusion_sums", "DROP INDEX answers_question",
-                                    "PRAGMA user_version = 4"})
+                                    "DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 4"})
                 QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
         }
         RecordStore s(path);

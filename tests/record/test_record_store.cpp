@@ -472,8 +472,77 @@ private slots:
         QCOMPARE(a.size(), 7);
         QCOMPARE(a.last().answer.ms, 700);
         QVERIFY(s.history().isEmpty());  // the drill never ended
+        QCOMPARE(s.cards().cards().size(), size_t(7));
+        QVERIFY(s.cards() == s.cardsFromAnswers());
         Play(s, Info(0, false, 1, kDay1.addDays(1)), {{1, 3, 3, 400}}, 0, 400);
         QCOMPARE(s.history().size(), 1);
+    }
+
+    // The cards move with each answer as a rebuild from the answers moves
+    // them, and the step to the cards' version builds them so.
+    void cardsAgreeWithTheirAnswers_data()
+    {
+        QTest::addColumn<bool>("migrated");
+        QTest::newRow("kept answer by answer") << false;
+        QTest::newRow("built from an earlier version's answers") << true;
+    }
+
+    void cardsAgreeWithTheirAnswers()
+    {
+        QFETCH(bool, migrated);
+        const QString path = freshPath();
+        const FixedOffset berlin(3600);
+        {
+            RecordStore s(path);
+            s.setReviewClock(berlin);
+            // Ten days, three drills a day (one past midnight), both scripts:
+            // later answers of a day, wrong ones before the right one, fast ones.
+            for (int d = 0; d < 10; ++d)
+                for (int k = 0; k < 3; ++k) {
+                    QList<Click> clicks;
+                    for (int q = 1; q <= 6; ++q) {
+                        const int entry = 1 + (q + d) % 5;
+                        if ((q + d + k) % 4 == 0)
+                            clicks.append({q, entry, entry + 1, 900});
+                        clicks.append({q, entry, entry, 300 + 400 * ((q * d + k) % 5)});
+                    }
+                    Play(s, Info(k % 2, false, 6, kDay1.addDays(d).addSecs(3 * 3600 * k)), clicks, 0, 5000);
+                }
+            QVERIFY(s.isOn());
+        }
+        if (migrated) {
+            RawDb raw(path);
+            for (const char* sql : {"DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 5"})
+                QVERIFY2(raw.exec(QString::fromLatin1(sql)), sql);
+        }
+        RecordStore s(path);
+        s.setReviewClock(berlin);
+        QVERIFY(s.isOn());
+        const CardBook kept = s.cards();
+        QCOMPARE(kept.cards().size(), size_t(10));
+        const CardState* card = kept.find({3, 0, 0});
+        QVERIFY(card);
+        QVERIFY(card->reviews >= 5 && card->lapses > 0 && card->rightCount > card->reviews);
+        QVERIFY(kept == s.cardsFromAnswers());
+    }
+
+    // An answer whose card cannot be written is not kept either.
+    void answerAndCardAreOneTransaction()
+    {
+        const QString path = freshPath();
+        RecordStore s(path);
+        Play(s, Info(0, false, 1), {{1, 4, 4, 300}}, 0, 300);
+        s.drillStarted(Info(0, false, 2, kDay1.addDays(1)));
+        {
+            RawDb other(path);
+            QVERIFY(other.exec(QStringLiteral("CREATE TRIGGER no_cards BEFORE INSERT ON cards"
+                                              " BEGIN SELECT RAISE(ABORT, 'full'); END")));
+        }
+        s.answered(MakeAnswer(kDay1.addDays(1), 1, 4, 4, 300));
+        QCOMPARE(s.state(), RecordState::WriteFailed);
+        RecordStore again(path);
+        QCOMPARE(again.answerCount(), 1);
+        QCOMPARE(again.cards().find({4, 0, 0})->reviews, 1);
     }
 
     void twoProgramsAtOnce()
