@@ -151,7 +151,7 @@ const char* const kTables[] = {
 };
 
 // The step whose table the answers fill in C++.
-constexpr int kCardsVersion = 7;
+constexpr int kCardsVersion = 6;
 
 // The files SQLite keeps beside the record, and the status note.
 const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
