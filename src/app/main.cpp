@@ -69,7 +69,11 @@ int main(int argc, char** argv)
     // the window takes no command line.
     bool lernstand = false;
     bool schwaechen = false;
+    bool hoeren = false;
+    bool tippen = false;
     for (int i = 1; i < argc; ++i) {
+        hoeren = hoeren || std::strcmp(argv[i], "--hoeren") == 0;
+        tippen = tippen || std::strcmp(argv[i], "--tippen") == 0;
         lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
         schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
     }
@@ -106,7 +110,10 @@ int main(int argc, char** argv)
 
     // The drill the program is started for: how it asks and where its
     // questions come from.
-    const sw::DrillKind kind{sw::DrillMode::ShowClick,
+    // Both heard and typed: a dictation.
+    const sw::DrillMode mode = hoeren ? (tippen ? sw::DrillMode::Dictation : sw::DrillMode::Listen)
+                                      : (tippen ? sw::DrillMode::Type : sw::DrillMode::ShowClick);
+    const sw::DrillKind kind{mode,
                              schwaechen ? sw::QuestionSource::Weak : sw::QuestionSource::Shuffle};
 
     sw::QtDialogs dialogs;

@@ -15,6 +15,9 @@ void Drill::uc_Click(int Index)
     // not ready for an answer yet.
     if (state_ == DrillState::SettingUp)
         return;
+    // A typing drill is answered on the keyboard.
+    if (running() && Typed(kind_.mode))
+        return;
     const int c = Index;
     const QString soundType = QStringLiteral("WAV-TAB") + TableDigit(c);
     const QString roma = kana_.roma(c - 1);

@@ -15,9 +15,14 @@ constexpr ChartScript CellScript(int script, bool romajiView)
     return romajiView ? ChartScript::Romaji : (script == 1 ? ChartScript::Katakana : ChartScript::Hiragana);
 }
 
-// How a drill asks: today the syllable is shown and the learner clicks its
-// cell; hearing only, typing and writing are to come.
-enum class DrillMode { ShowClick };
+// How a drill asks: the syllable is shown and the learner clicks its cell
+// (the designed drill); only spoken, and its cell clicked ("Hören"); its
+// kana shown and its romaji typed ("Tippen"); only spoken and its romaji
+// typed (dictation).
+enum class DrillMode { ShowClick, Listen, Type, Dictation };
+// True if the mode's questions are only heard, or answered by typing.
+constexpr bool Heard(DrillMode mode) { return mode == DrillMode::Listen || mode == DrillMode::Dictation; }
+constexpr bool Typed(DrillMode mode) { return mode == DrillMode::Type || mode == DrillMode::Dictation; }
 // Where a drill's questions come from: the shuffled pool, or the pool
 // weighted by the record ("Schwächen üben").
 enum class QuestionSource { Shuffle, Weak };

@@ -13,7 +13,21 @@ Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialog
 
 QString KindCaption(const DrillKind& kind)
 {
-    return kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString();
+    QString mode;
+    switch (kind.mode) {
+    case DrillMode::Listen:
+        mode = QStringLiteral(" – Hören");
+        break;
+    case DrillMode::Type:
+        mode = QStringLiteral(" – Tippen");
+        break;
+    case DrillMode::Dictation:
+        mode = QStringLiteral(" – Diktat");
+        break;
+    case DrillMode::ShowClick:
+        break;
+    }
+    return mode + (kind.source == QuestionSource::Weak ? QStringLiteral(" – Schwächen üben") : QString());
 }
 
 void Drill::connectControls()

@@ -86,6 +86,15 @@ public:
 
     // Answers.
     void uc_Click(int Index);
+    // The keys of a drill that asks what is heard or typed, while it asks:
+    // Space plays a heard question again; a typing drill takes the letters
+    // (or kana) typed, Backspace, Escape (clears) and Enter (sends). True
+    // if the key was taken.
+    bool modeKey(int qtKey, const QString& text);
+    // A click on the character panel plays a heard question again.
+    void panelClicked();
+    // What has been typed for the current question.
+    const QString& typed() const { return typed_; }
 
     // End of a drill: rating and result box.
     void EndOfDrill();
@@ -109,6 +118,9 @@ private:
     void lockSettings(bool locked);
     QList<int> buildQuestions(int n, bool hiragana, ChartScript cells);
     void startAgain();
+    void replay();
+    void sendTyped();
+    void showTyped();
 
     TrainingControls& t_;
     DrillChart& chart_;
@@ -125,6 +137,7 @@ private:
     AnswerRecorder* recorder_ = &noRecord_;
     const DrillKind kind_;
     WeakQuestions weak_;
+    QString typed_;
 };
 
 } // namespace sw

@@ -32,6 +32,8 @@ public:
     virtual void lockSelection(bool locked) = 0;
     // Turns the Romaji view on, through the switch's own click handling.
     virtual void switchToRomaji() = 0;
+    // Turns it off again: a drill that asks what is heard or typed shows kana.
+    virtual void switchToKana() = 0;
 
     // Plain colour for every enabled cell again.
     virtual void ClearBut() = 0;

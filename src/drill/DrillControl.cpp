@@ -73,6 +73,12 @@ void Drill::ckStart_Click()
         ck->setValue(0);
         dialogs_.MsgBox(QStringLiteral("  Es muß mindstens 1 Zeile aktiv sein!  "), QStringLiteral(" FEHLER:"),
                         MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
+    } else if (ck->Value() == 1 && Heard(kind_.mode) && !chart_.speechOn()) {
+        state_ = DrillState::Idle;
+        ck->setValue(0);
+        dialogs_.MsgBox(QStringLiteral("  Zum Hören muss die Sprachausgabe eingeschaltet sein.  \r\n"
+                                       "  Bitte schalten Sie \"Sprachausgabe & Soundeffekte\" ein.  "),
+                        QStringLiteral(" HINWEIS:"), MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
     } else if (ck->Value() == 1) {
         if (!startBranch())
             return;
@@ -114,7 +120,11 @@ bool Drill::startBranch()
         }
     }
 
-    if (RomajiHintSkip) {
+    if (kind_.mode != DrillMode::ShowClick) {
+        // Heard or typed: the chart shows kana, and the hint does not apply.
+        if (chart_.romajiView())
+            chart_.switchToKana();
+    } else if (RomajiHintSkip) {
         RomajiHintSkip = false;
     } else if (!chart_.romajiView()) {
         RomajiHintSkip = true;
@@ -140,6 +150,7 @@ bool Drill::startBranch()
     // The counters start anew, and the rest counts the list, whatever the
     // source gave.
     session.begin(questions, kind_, cells, hiragana);
+    typed_.clear();
     t_.lErr->setCaption(QStringLiteral("0"));
     t_.lErrL->setForeColor(colours::kGreen);
     t_.lErr->setForeColor(colours::kGreen);

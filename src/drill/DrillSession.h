@@ -10,6 +10,9 @@ namespace sw {
 
 struct KanaChart;
 
+// What the panel shows for a question only heard.
+extern const QString kListenSign;
+
 // What a question shows: the text of the character panel and the recording
 // that speaks it ("" none).
 struct Prompt {
@@ -57,7 +60,7 @@ public:
     // What question CurEntry shows in the character panel.
     Prompt prompt(const KanaChart& kana) const;
     // True if the questions are spoken; else the right answers are.
-    bool questionsSpoken() const { return cells != ChartScript::Romaji; }
+    bool questionsSpoken() const;
     // The instruction above the character panel at the start.
     QString instruction() const;
 

@@ -145,6 +145,12 @@ const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"),
 QString ModeCode(DrillMode mode)
 {
     switch (mode) {
+    case DrillMode::Listen:
+        return QStringLiteral("listen");
+    case DrillMode::Type:
+        return QStringLiteral("type");
+    case DrillMode::Dictation:
+        return QStringLiteral("dictation");
     case DrillMode::ShowClick:
         break;
     }
@@ -169,8 +175,11 @@ QString AnswerKindCode(AnswerKind kind)
     return QStringLiteral("cell");
 }
 
-DrillMode ModeOfCode(const QString&)
+DrillMode ModeOfCode(const QString& code)
 {
+    for (DrillMode m : {DrillMode::Listen, DrillMode::Type, DrillMode::Dictation})
+        if (code == ModeCode(m))
+            return m;
     return DrillMode::ShowClick;
 }
 

@@ -246,6 +246,11 @@ void ChartView::switchToRomaji()
     c_.uckRoma->setValue(1);
 }
 
+void ChartView::switchToKana()
+{
+    c_.uckRoma->setValue(0);
+}
+
 void ChartView::markRightCell(int k)
 {
     c_.uc[k]->setBackColor(colours::kRightCell);

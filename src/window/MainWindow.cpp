@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace sw {
@@ -81,6 +82,8 @@ void MainWindow::Unload()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress)
+        return panelPress(watched, static_cast<QMouseEvent*>(e));
     if (e->type() != QEvent::KeyPress)
         return false;
     if (watched->isWindowType()) {
@@ -103,8 +106,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
     keyInFlight_ = e;
     keyStop_ = stop;
     const auto* key = static_cast<QKeyEvent*>(e);
+    // A drill that asks what is heard or typed has keys of its own.
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && drill.modeKey(key->key(), key->text()))
+        return true;
     Form_KeyDown(*this, view, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
     return false;  // the key goes on to the focused control
+}
+
+bool MainWindow::panelPress(QObject* watched, QMouseEvent* e)
+{
+    if (!watched->isWidgetType() || e->button() != Qt::LeftButton)
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != form.chart.fChr && !form.chart.fChr->isAncestorOf(w))
+        return false;
+    drill.panelClicked();
+    return false;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e)

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMouseEvent;
+
 #include <memory>
 
 namespace sw {
@@ -60,6 +62,8 @@ private:
     friend struct test::WindowParts;
 
     void Unload();
+    // A left click on the character panel, for the drill; never taken.
+    bool panelPress(QObject* watched, QMouseEvent* e);
 
     Services s_;
     SettingsStore& settings_;
