@@ -4,6 +4,7 @@
 #include "DrillFixture.h"
 
 #include "controls/Palette.h"
+#include "window/ProgVersion.h"
 
 using namespace sw;
 using namespace sw::test;
@@ -141,6 +142,29 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].text.contains(QStringLiteral("Sprachausgabe")));
         QVERIFY(recorder.answers.isEmpty());
+    }
+
+    // The caption names the mode after the version, and the source after it.
+    void caption_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::addColumn<bool>("weak");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("designed") << DrillMode::ShowClick << false << "";
+        QTest::newRow("Hören") << DrillMode::Listen << false << " – Hören";
+        QTest::newRow("Tippen") << DrillMode::Type << false << " – Tippen";
+        QTest::newRow("Diktat, weak") << DrillMode::Dictation << true << " – Diktat – Schwächen üben";
+    }
+    void caption()
+    {
+        QFETCH(DrillMode, mode);
+        QFETCH(bool, weak);
+        QFETCH(QString, caption);
+        fx.reset();
+        fx.kind = {mode, weak ? QuestionSource::Weak : QuestionSource::Shuffle};
+        fx.load();
+        QVERIFY2(fx.window->windowTitle().endsWith(QStringLiteral("  v") + ProgVersion() + caption),
+                 qPrintable(fx.window->windowTitle()));
     }
 
     // The designed drill keeps its keys: Space stays the start button's.
