@@ -39,6 +39,7 @@ struct DrillKind {
 struct DrillFilter {
     std::optional<int> script;       // 0 Hiragana, 1 Katakana; none: both
     std::optional<bool> romajiView;  // none: both views
+    std::optional<DrillMode> mode;   // none: every mode
 };
 
 struct DrillInfo {

@@ -22,6 +22,9 @@ class ResourceStore;
 class SettingsStore;
 struct KanaChart;
 
+// The modes a drill asks in, by their names in the window.
+QList<std::pair<DrillMode, QString>> ModeNames();
+
 // The record window "Lernstand": the chart as a heat map, the confusions,
 // the history, the exports and the reset.
 class LernstandWindow final : public QMainWindow {
@@ -39,7 +42,10 @@ public:
     void setView(int script, std::optional<bool> romajiView, int table);
     int script() const;
     std::optional<bool> romajiView() const;
-    DrillFilter filter() const { return {script(), romajiView()}; }
+    DrillFilter filter() const { return {script(), romajiView(), mode()}; }
+    // The mode chosen for the heat map and the confusions; none: every mode.
+    std::optional<DrillMode> mode() const;
+    void setMode(std::optional<DrillMode> mode);
     int table() const;
 
     // The menu commands; false when cancelled or failed.
@@ -79,6 +85,7 @@ private:
     QComboBox* scriptBox_ = nullptr;
     QComboBox* viewBox_ = nullptr;
     QComboBox* tableBox_ = nullptr;
+    QComboBox* modeBox_ = nullptr;
     QLabel* totals_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     HeatMap* heat_ = nullptr;
