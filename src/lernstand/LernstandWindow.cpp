@@ -69,6 +69,9 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     file->addSeparator();
     a = file->addAction(QStringLiteral("&Schließen"), this, &QWidget::close);
     a->setShortcuts({QKeySequence::Close, QKeySequence::Quit});
+    // The main window in each way to practise, as a run of its own.
+    practice_ = menuBar()->addMenu(QStringLiteral("Ü&ben"));
+    AddPracticeActions(*practice_, [this](const QStringList& args) { starter_->start(args); });
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);

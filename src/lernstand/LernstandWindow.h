@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/FileChooser.h"
+#include "platform/PracticeMenu.h"
 #include "record/RecordStore.h"
 
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTreeWidget;
 
@@ -34,6 +36,10 @@ public:
     // it opens on `script` and `table`, both views.
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
                     SettingsStore& state, QWidget* parent = nullptr, int script = 0, int table = 0);
+
+    // Where the menu "Üben" starts the program; by default the program itself.
+    void setStarter(ProgramStarter& starter) { starter_ = &starter; }
+    QMenu* practiceMenu() const { return practice_; }
 
     // Reads the record again.
     void refresh();
@@ -94,7 +100,10 @@ private:
     HistoryChart* history_ = nullptr;
     QLabel* historyNote_ = nullptr;
     QList<QAction*> recordActions_;
-    QStringList past_;  // earlier runs' failures, as sentences
+    QStringList past_;
+    QtProgramStarter ownStarter_;
+    ProgramStarter* starter_ = &ownStarter_;
+    QMenu* practice_ = nullptr;  // earlier runs' failures, as sentences
 };
 
 // Opens the record of this user in a window and runs until it closes.

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -84,6 +86,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonPress)
         return panelPress(watched, static_cast<QMouseEvent*>(e));
+    if (e->type() == QEvent::ContextMenu && watched->isWidgetType()) {
+        if (static_cast<QWidget*>(watched)->window() != this)
+            return false;
+        // The background: the window, its frames, the character panel; not
+        // a control on it.
+        const QPoint at = static_cast<QContextMenuEvent*>(e)->globalPos();
+        QWidget* hit = childAt(mapFromGlobal(at));
+        const bool background = !hit || dynamic_cast<Frame*>(hit) || hit == form.chart.fChr ||
+                                form.chart.fChr->isAncestorOf(hit);
+        if (!background)
+            return false;
+        if (std::unique_ptr<QMenu> menu = contextMenu())
+            menu->exec(at);
+        return true;
+    }
     if (e->type() != QEvent::KeyPress)
         return false;
     if (watched->isWindowType()) {
@@ -111,6 +128,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
         return true;
     Form_KeyDown(*this, view, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
     return false;  // the key goes on to the focused control
+}
+
+std::unique_ptr<QMenu> MainWindow::contextMenu()
+{
+    if (drill.running())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction(QStringLiteral("Lernstand"), this, [this] { starter_->start({QStringLiteral("--lernstand")}); });
+    menu->addSeparator();
+    // The settings are written when this window closes; the new run reads them.
+    AddPracticeActions(*menu, [this](const QStringList& args) {
+        close();
+        starter_->start(args);
+    });
+    return menu;
 }
 
 bool MainWindow::panelPress(QObject* watched, QMouseEvent* e)

@@ -7,10 +7,12 @@
 #include "drill/Drill.h"
 #include "startup/StartupFlags.h"
 #include "view/ChartView.h"
+#include "platform/PracticeMenu.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
 class QMouseEvent;
 
 #include <memory>
@@ -50,6 +52,13 @@ public:
     void setRecorder(AnswerRecorder& recorder) { drill.setRecorder(recorder); }
     void setWeakQuestions(Drill::WeakQuestions weak) { drill.setWeakQuestions(std::move(weak)); }
 
+    // Where the context menu starts the program; by default the program itself.
+    void setStarter(ProgramStarter& starter) { starter_ = &starter; }
+    // The context menu of the window's background and character panel: the
+    // record window, and a new run in each way to practise, which this
+    // window makes way for. None while a drill runs.
+    std::unique_ptr<QMenu> contextMenu();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -80,6 +89,8 @@ private:
     WindowStartup startup;
 
     bool unloaded_ = false;
+    QtProgramStarter ownStarter_;
+    ProgramStarter* starter_ = &ownStarter_;
     // The key press being handed from control to parent, and its last stop.
     const QEvent* keyInFlight_ = nullptr;
     QPointer<QWidget> keyStop_;

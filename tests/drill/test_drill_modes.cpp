@@ -6,6 +6,8 @@
 #include "controls/Palette.h"
 #include "window/ProgVersion.h"
 
+#include <QMenu>
+
 using namespace sw;
 using namespace sw::test;
 
@@ -165,6 +167,43 @@ private slots:
         fx.load();
         QVERIFY2(fx.window->windowTitle().endsWith(QStringLiteral("  v") + ProgVersion() + caption),
                  qPrintable(fx.window->windowTitle()));
+    }
+
+    // The context menu: the record window and each way to practise, as new
+    // runs of the program, this window closing first; nothing while a
+    // drill runs.
+    void contextMenu()
+    {
+        fx.reset();
+        fx.load();
+        fx.window->show();
+        StartedPrograms starter;
+        fx.window->setStarter(starter);
+        std::unique_ptr<QMenu> menu = fx.window->contextMenu();
+        QVERIFY(menu);
+        QStringList names;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                names << a->text();
+        QStringList expected{QStringLiteral("Lernstand")};
+        for (const PracticeEntry& e : PracticeEntries())
+            expected << e.name;
+        QCOMPARE(names, expected);
+        menu->actions().first()->trigger();
+        QCOMPARE(starter.started, (QList<QStringList>{{"--lernstand"}}));
+        QVERIFY(fx.window->isVisible());
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Diktat")
+                a->trigger();
+        QCOMPARE(starter.started.last(), (QStringList{"--hoeren", "--tippen"}));
+        QVERIFY(!fx.window->isVisible());
+
+        menu.reset();
+        fx.reset();
+        fx.settle(10);
+        fx.load();
+        fx.pressStart();
+        QVERIFY(!fx.window->contextMenu());
     }
 
     // The designed drill keeps its keys: Space stays the start button's.

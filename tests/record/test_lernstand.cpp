@@ -275,6 +275,25 @@ private slots:
         QCOMPARE(asked, questions);
     }
 
+    // The menu "Üben" starts the program in each way to practise.
+    void practiceMenuStartsEachMode()
+    {
+        RecordStore store(freshPath());
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        StartedPrograms starter;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.setStarter(starter);
+        QList<QStringList> expected;
+        for (QAction* a : w.practiceMenu()->actions())
+            a->trigger();
+        for (const PracticeEntry& e : PracticeEntries())
+            expected << e.args;
+        QCOMPARE(starter.started, expected);
+        QCOMPARE(expected.size(), 5);
+        QVERIFY(expected.contains(QStringList{"--tippen"}));
+    }
+
     void confusionListsHeadersAndEmptyPairs()
     {
         RecordStore store(freshPath());
