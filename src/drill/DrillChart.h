@@ -40,6 +40,8 @@ public:
     // Shows the right cell of entry number k (1 to 272) after a wrong answer.
     virtual void markRightCell(int k) = 0;
 
+    // What a screen reader reads for the panel: the question being asked.
+    virtual void describeQuestion(const QString& text) = 0;
     // The character panel; "" clears it.
     virtual void SetChar(const QString& Text) = 0;
     // The hint line of the panel: a new text, shown; shown again with the

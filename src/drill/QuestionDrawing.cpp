@@ -77,6 +77,11 @@ void Drill::NZufall()
     }
     const Prompt p = session.prompt(kana_);
     chart_.SetChar(p.text);
+    // Heard only: the screen reader must not read the syllable out.
+    chart_.describeQuestion(QStringLiteral("Frage %1 von %2: %3")
+                                .arg(session.position() + 1)
+                                .arg(session.questions())
+                                .arg(Heard(kind_.mode) ? QStringLiteral("bitte zuhören") : p.text));
     if (!p.soundType.isEmpty() && chart_.speechOn())
         sound_.PlayResSound(p.soundType, p.soundName, SND_ASYNC);
     session.shownMs = platform_.monotonicMs();

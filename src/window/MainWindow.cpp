@@ -63,6 +63,13 @@ void MainWindow::Init()
         sw->setForeColor(colours::kGreen);
         sw->setBackColor(colours::kSwitchBack);
     }
+    // What the screen reader says of the parts whose captions are figures or signs.
+    form.training.lRest->setAccessibleDescription(QStringLiteral("Verbleibende Fragen"));
+    form.training.lErr->setAccessibleDescription(QStringLiteral("Fehler"));
+    form.chart.lHinweis->setAccessibleDescription(QStringLiteral("Hinweis"));
+    form.chart.fChr->setAccessibleName(QStringLiteral("Zeichen"));
+    for (CheckBox* sw : form.chart.ckSel)
+        sw->setAccessibleDescription(QStringLiteral("Zeile ein- oder ausschalten"));
     for (int k = 1; k <= kEntries; ++k) {
         form.chart.uc[k]->setForeColor(colours::kCellFore);
         form.chart.uc[k]->setBackColor(colours::kCellBack);

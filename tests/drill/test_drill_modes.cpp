@@ -6,6 +6,7 @@
 #include "controls/Palette.h"
 #include "window/ProgVersion.h"
 
+#include <QAccessible>
 #include <QMenu>
 
 using namespace sw;
@@ -204,6 +205,37 @@ private slots:
         fx.load();
         fx.pressStart();
         QVERIFY(!fx.window->contextMenu());
+    }
+
+    // A screen reader reads the question, the cells, the counters and the
+    // hint line as they change; a dictation drill's question without its
+    // syllable. (The offscreen platform has no accessibility bridge, so
+    // the change events themselves are not heard here.)
+    void screenReader_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::newRow("Tippen") << DrillMode::Type;
+        QTest::newRow("Diktat") << DrillMode::Dictation;
+    }
+    void screenReader()
+    {
+        QFETCH(DrillMode, mode);
+        start(mode);
+        auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        const int asked = fx.rightCell();
+        const QString shown = mode == DrillMode::Type ? fx.chart().hira(asked - 1) : QStringLiteral("bitte zuhören");
+        QCOMPARE(name(fx.c().fChr), "Frage 1 von 10: " + shown);
+        QCOMPARE(name(fx.c().uc[9]), QStringLiteral("か ka"));
+        QCOMPARE(name(fx.t().lRest), QStringLiteral("10"));
+        type(QStringLiteral("qq"));
+        key(Qt::Key_Return);
+        const QString right = "Richtig: " + askedRoma();
+        QCOMPARE(name(fx.c().lHinweis), right);
+        type(Spellings(askedRoma(), InTable1(asked)).first());
+        key(Qt::Key_Return);
+        QCOMPARE(name(fx.c().fChr).left(16), QStringLiteral("Frage 2 von 10: "));
+        QCOMPARE(name(fx.t().lRest), QStringLiteral("9"));
+        QCOMPARE(name(fx.t().lErr), QStringLiteral("1"));
     }
 
     // The designed drill keeps its keys: Space stays the start button's.
