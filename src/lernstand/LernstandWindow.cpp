@@ -431,6 +431,9 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
     const std::optional<DrillRecord> last = store.lastDrill();
     LernstandWindow window(store, chart, dialogs, files, state, nullptr, last ? last->script : 0,
                            last ? last->table : 0);
+    // A drill of another mode than the designed one: on that mode too.
+    if (last && last->kind.mode != DrillMode::ShowClick)
+        window.setMode(last->kind.mode);
     window.setWindowIcon(ProgramIcon());
     window.show();
     // For the real-window tests: what the window shows, once it is up.
