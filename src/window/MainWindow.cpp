@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
@@ -48,6 +49,10 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
     connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
     connect(form.cMin, &ButtonBase::Click, this, &QWidget::showMinimized);
     qApp->installEventFilter(this);
+    // A typing drill takes kana from an input method too, through the
+    // start button that has the focus.
+    if (Typed(kind_.mode))
+        form.training.ckStart->setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 MainWindow::~MainWindow() = default;
@@ -93,6 +98,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonPress)
         return panelPress(watched, static_cast<QMouseEvent*>(e));
+    // An input method's kana, committed to the focused control.
+    if (e->type() == QEvent::InputMethod && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const QString commit = static_cast<QInputMethodEvent*>(e)->commitString();
+        return !commit.isEmpty() && drill.modeKey(0, commit);
+    }
     if (e->type() == QEvent::ContextMenu && watched->isWidgetType()) {
         if (static_cast<QWidget*>(watched)->window() != this)
             return false;

@@ -7,6 +7,8 @@
 #include "window/ProgVersion.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 
 using namespace sw;
@@ -94,6 +96,12 @@ private slots:
         key(Qt::Key_Enter);
         QCOMPARE(fx.t().lErr->Caption(), QStringLiteral("1"));
 
+        // Kana from an input method count as its spelling.
+        QInputMethodEvent ime;
+        ime.setCommitString(fx.chart().hira(asked - 1));
+        QApplication::sendEvent(fx.t().ckStart, &ime);
+        QCOMPARE(hint(), "Eingabe: " + fx.chart().hira(asked - 1));
+        key(Qt::Key_Escape);
         type(Spellings(askedRoma(), InTable1(asked)).first().toUpper());
         key(Qt::Key_Return);
         QCOMPARE(fx.drill().session.RestCount, 9);
