@@ -138,6 +138,7 @@ private:
     const DrillKind kind_;
     WeakQuestions weak_;
     QString typed_;
+    bool kanaForMode_ = false;  // the Romaji view was turned off for this drill
 };
 
 } // namespace sw

@@ -122,8 +122,10 @@ bool Drill::startBranch()
 
     if (kind_.mode != DrillMode::ShowClick) {
         // Heard or typed: the chart shows kana, and the hint does not apply.
-        if (chart_.romajiView())
+        if (chart_.romajiView()) {
             chart_.switchToKana();
+            kanaForMode_ = true;
+        }
     } else if (RomajiHintSkip) {
         RomajiHintSkip = false;
     } else if (!chart_.romajiView()) {
@@ -187,6 +189,11 @@ void Drill::stopBranch()
     ck->setBackColor(colours::kStartBack);
     chart_.ClearBut();
     lockSettings(false);
+    // The view the learner chose comes back, and is what is stored.
+    if (kanaForMode_) {
+        kanaForMode_ = false;
+        chart_.switchToRomaji();
+    }
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipeSlow"), SND_ASYNC);
     chart_.hideHint();

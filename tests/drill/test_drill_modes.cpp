@@ -134,6 +134,10 @@ private slots:
         QCOMPARE(fx.drill().session.RestCount, 9);
         QCOMPARE(recorder.answers.size(), 2);
         QCOMPARE(recorder.answers[1].kind, AnswerKind::Cell);
+        // Stopped, the chart is back in the Romaji view it had.
+        fx.pressStart();
+        QVERIFY(!fx.drill().running());
+        QCOMPARE(fx.c().uckRoma->Value(), 1);
     }
 
     // Without speech nothing can be heard: a box says so and no drill starts.
