@@ -73,7 +73,11 @@ int main(int argc, char** argv)
     bool schwaechen = false;
     bool schreiben = false;
     bool faellig = false;
+    bool hoeren = false;
+    bool tippen = false;
     for (int i = 1; i < argc; ++i) {
+        hoeren = hoeren || std::strcmp(argv[i], "--hoeren") == 0;
+        tippen = tippen || std::strcmp(argv[i], "--tippen") == 0;
         lernstand = lernstand || std::strcmp(argv[i], "--lernstand") == 0;
         schwaechen = schwaechen || std::strcmp(argv[i], "--schwaechen") == 0;
         schreiben = schreiben || std::strcmp(argv[i], "--schreiben") == 0;
@@ -112,10 +116,14 @@ int main(int argc, char** argv)
 
     // The drill the program is started for: how it asks and where its
     // questions come from.
-    const sw::DrillKind kind{schreiben ? sw::DrillMode::Write : sw::DrillMode::ShowClick,
-                             faellig      ? sw::QuestionSource::Due
-                             : schwaechen ? sw::QuestionSource::Weak
-                                          : sw::QuestionSource::Shuffle};
+    // Both heard and typed: a dictation. Writing answers by hand whatever
+    // else is asked for.
+    const sw::DrillMode mode = schreiben ? sw::DrillMode::Write
+                               : hoeren  ? (tippen ? sw::DrillMode::Dictation : sw::DrillMode::Listen)
+                                         : (tippen ? sw::DrillMode::Type : sw::DrillMode::ShowClick);
+    const sw::DrillKind kind{mode, faellig      ? sw::QuestionSource::Due
+                                   : schwaechen ? sw::QuestionSource::Weak
+                                                : sw::QuestionSource::Shuffle};
 
     sw::QtDialogs dialogs;
     // The record window needs neither the window's checks nor its sound.

@@ -14,6 +14,8 @@ void Label::setCaption(const QString& caption)
     if (caption == caption_)
         return;
     caption_ = caption;
+    // What a screen reader reads, announced on every change.
+    SetAccessibleText(this, shown(caption_));
     update();
 }
 
@@ -34,6 +36,7 @@ UniLabel::UniLabel(QWidget* parent) : Control<QWidget>(parent)
 void UniLabel::setCaption(const QString& caption)
 {
     caption_ = caption;
+    SetAccessibleText(this, caption_);
     autoSize();
     update();
     emit Change();

@@ -2,36 +2,57 @@
 
 #include "chart/KanaChart.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace sw {
 
 namespace {
 
-// "(w)o" is typed "wo" or "o".
-bool spells(const QString& roma, const QString& typed)
+// The other systems' spellings of the basic syllables (Kunrei/Nihon-shiki,
+// and what input methods take), by the chart's romaji. The extended
+// Katakana's romaji are spelled one way only: "si" there is スィ.
+const QHash<QString, QStringList>& OtherSpellings()
 {
+    static const QHash<QString, QStringList> table{
+        {"shi", {"si"}},          {"sha", {"sya"}},         {"shu", {"syu"}},         {"sho", {"syo"}},
+        {"(t)chi", {"ti"}},       {"(t)cha", {"tya"}},      {"(t)chu", {"tyu"}},      {"(t)cho", {"tyo"}},
+        {"tsu", {"tu"}},          {"(h)fu", {"hu"}},        {"(z)ji", {"zi"}},        {"(z)ja", {"zya", "jya"}},
+        {"(z)ju", {"zyu", "jyu"}}, {"(z)jo", {"zyo", "jyo"}}, {"(d)ji", {"di"}},        {"(d)ja", {"dya"}},
+        {"(d)ju", {"dyu"}},       {"(d)jo", {"dyo"}},       {"(d)zu", {"du"}},        {"n", {"nn", "n'"}},
+    };
+    return table;
+}
+
+} // namespace
+
+QStringList Spellings(const QString& chartRoma, bool basic)
+{
+    const QString roma = chartRoma.trimmed().toLower();
     if (roma.isEmpty())
-        return false;
+        return {};
+    // "(w)o" is typed "wo" or "o".
     QString full = roma, bare = roma;
     full.remove(u'(').remove(u')');
     static const QRegularExpression optional(QStringLiteral("\\([^)]*\\)"));
     bare.remove(optional);
-    return typed.compare(full, Qt::CaseInsensitive) == 0 || typed.compare(bare, Qt::CaseInsensitive) == 0;
+    QStringList all{full};
+    if (!bare.isEmpty() && bare != full)
+        all << bare;
+    if (basic)
+        all << OtherSpellings().value(roma);
+    return all;
 }
-
-} // namespace
 
 QList<int> AnswerCheck::soundsLike(int entry) const
 {
     QList<int> alike{entry};
     const QString name = SoundName(kana_, entry);
-    for (const QStringList& pair : Homophones()) {
-        const int i = pair.indexOf(name);
-        if (i < 0)
+    for (const QStringList& group : Homophones()) {
+        if (!group.contains(name))
             continue;
         for (int k = 1; k <= kEntries; ++k)
-            if (k != entry && SoundName(kana_, k) == pair[1 - i] && !alike.contains(k))
+            if (k != entry && group.contains(SoundName(kana_, k)) && !alike.contains(k))
                 alike << k;
     }
     return alike;
@@ -39,16 +60,21 @@ QList<int> AnswerCheck::soundsLike(int entry) const
 
 bool AnswerCheck::right(int entry, const Answer& a, DrillMode mode) const
 {
-    // The one mode so far judges by the kind of answer alone.
-    Q_UNUSED(mode);
     switch (a.kind) {
     case AnswerKind::Cell:
-        return a.clicked == entry;
+        // Heard only, a cell that sounds the same is as right as the one asked.
+        return Heard(mode) ? soundsLike(entry).contains(a.clicked) : a.clicked == entry;
     case AnswerKind::Text: {
-        const QString typed = a.text.trimmed();
-        for (int k : soundsLike(entry))
-            if (spells(kana_.roma(k - 1), typed))
+        const QString typed = a.text.trimmed().toLower();
+        if (typed.isEmpty())
+            return false;
+        for (int k : soundsLike(entry)) {
+            // An input method may have made kana of the letters.
+            if (typed == kana_.hira(k - 1) || typed == kana_.kata(k - 1))
                 return true;
+            if (Spellings(kana_.roma(k - 1), InTable1(k)).contains(typed))
+                return true;
+        }
         return false;
     }
     case AnswerKind::Drawing: {

@@ -15,8 +15,9 @@ void Drill::uc_Click(int Index)
     // not ready for an answer yet.
     if (state_ == DrillState::SettingUp)
         return;
-    // A writing drill is answered on the panel; its question stays in the hint.
-    if (kind_.mode == DrillMode::Write && surface_ && running())
+    // A writing drill is answered on the panel, a typing drill on the
+    // keyboard; the cells are only looked at.
+    if (running() && ((kind_.mode == DrillMode::Write && surface_) || Typed(kind_.mode)))
         return;
     const int c = Index;
     const QString soundType = QStringLiteral("WAV-TAB") + TableDigit(c);

@@ -16,9 +16,15 @@ constexpr ChartScript CellScript(int script, bool romajiView)
     return romajiView ? ChartScript::Romaji : (script == 1 ? ChartScript::Katakana : ChartScript::Hiragana);
 }
 
-// How a drill asks: the syllable is shown and the learner clicks its cell,
-// or its romaji is given and the learner writes the kana by hand ("Schreiben").
-enum class DrillMode { ShowClick, Write };
+// How a drill asks: the syllable is shown and the learner clicks its cell
+// (the designed drill); only spoken, and its cell clicked ("Hören"); its
+// kana shown and its romaji typed ("Tippen"); only spoken and its romaji
+// typed (dictation); its romaji given and its kana written by hand
+// ("Schreiben").
+enum class DrillMode { ShowClick, Listen, Type, Dictation, Write };
+// True if the mode's questions are only heard, or answered by typing.
+constexpr bool Heard(DrillMode mode) { return mode == DrillMode::Listen || mode == DrillMode::Dictation; }
+constexpr bool Typed(DrillMode mode) { return mode == DrillMode::Type || mode == DrillMode::Dictation; }
 // Where a drill's questions come from: the shuffled pool, the pool
 // weighted by the record ("Schwächen üben"), or the cards of the pool due
 // for review ("Fällig heute"), in the drill's mode.
@@ -44,6 +50,7 @@ struct DrillKind {
 struct DrillFilter {
     std::optional<int> script;       // 0 Hiragana, 1 Katakana; none: both
     std::optional<bool> romajiView;  // none: both views
+    std::optional<DrillMode> mode;   // none: every mode
 };
 
 struct DrillInfo {

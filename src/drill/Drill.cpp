@@ -14,18 +14,32 @@ Drill::Drill(TrainingControls& training, DrillChart& chart, Sound& sound, Dialog
 QString KindCaption(const DrillKind& kind)
 {
     QString caption;
+    switch (kind.mode) {
+    case DrillMode::Listen:
+        caption = QStringLiteral(" – Hören");
+        break;
+    case DrillMode::Type:
+        caption = QStringLiteral(" – Tippen");
+        break;
+    case DrillMode::Dictation:
+        caption = QStringLiteral(" – Diktat");
+        break;
+    case DrillMode::Write:
+        caption = QStringLiteral(" – Schreiben");
+        break;
+    case DrillMode::ShowClick:
+        break;
+    }
     switch (kind.source) {
     case QuestionSource::Weak:
-        caption = QStringLiteral(" – Schwächen üben");
+        caption += QStringLiteral(" – Schwächen üben");
         break;
     case QuestionSource::Due:
-        caption = QStringLiteral(" – Fällig heute");
+        caption += QStringLiteral(" – Fällig heute");
         break;
     case QuestionSource::Shuffle:
         break;
     }
-    if (kind.mode == DrillMode::Write)
-        caption += QStringLiteral(" – Schreiben");
     return caption;
 }
 

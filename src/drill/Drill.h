@@ -99,6 +99,15 @@ public:
     void uc_Click(int Index);
     // The strokes of one kana sent from the drawing surface.
     void written(const WritingSurface::Strokes& strokes);
+    // The keys of a drill that asks what is heard or typed, while it asks:
+    // Space plays a heard question again; a typing drill takes the letters
+    // (or kana) typed, Backspace, Escape (clears) and Enter (sends). True
+    // if the key was taken.
+    bool modeKey(int qtKey, const QString& text);
+    // A click on the character panel plays a heard question again.
+    void panelClicked();
+    // What has been typed for the current question.
+    const QString& typed() const { return typed_; }
 
     // End of a drill: rating and result box.
     void EndOfDrill();
@@ -122,6 +131,9 @@ private:
     void lockSettings(bool locked);
     QList<int> buildQuestions(int n, bool hiragana, ChartScript cells, DrillKind& kind);
     void startAgain();
+    void replay();
+    void sendTyped();
+    void showTyped();
 
     TrainingControls& t_;
     DrillChart& chart_;
@@ -141,6 +153,8 @@ private:
     WritingSurface* surface_ = nullptr;
     const KanaRecognizer* recognizer_ = nullptr;
     DueQuestions due_;
+    QString typed_;
+    bool kanaForMode_ = false;  // the Romaji view was turned off for this drill
 };
 
 // The boxes of "Fällig heute": nothing due now (and when the next card is,

@@ -32,12 +32,16 @@ public:
     virtual void lockSelection(bool locked) = 0;
     // Turns the Romaji view on, through the switch's own click handling.
     virtual void switchToRomaji() = 0;
+    // Turns it off again: a drill that asks what is heard or typed shows kana.
+    virtual void switchToKana() = 0;
 
     // Plain colour for every enabled cell again.
     virtual void ClearBut() = 0;
     // Shows the right cell of entry number k (1 to 272) after a wrong answer.
     virtual void markRightCell(int k) = 0;
 
+    // What a screen reader reads for the panel: the question being asked.
+    virtual void describeQuestion(const QString& text) = 0;
     // The character panel; "" clears it.
     virtual void SetChar(const QString& Text) = 0;
     // The hint line of the panel: a new text, shown; shown again with the

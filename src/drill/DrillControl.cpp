@@ -73,6 +73,12 @@ void Drill::ckStart_Click()
         ck->setValue(0);
         dialogs_.MsgBox(QStringLiteral("  Es muß mindstens 1 Zeile aktiv sein!  "), QStringLiteral(" FEHLER:"),
                         MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
+    } else if (ck->Value() == 1 && Heard(kind_.mode) && !chart_.speechOn()) {
+        state_ = DrillState::Idle;
+        ck->setValue(0);
+        dialogs_.MsgBox(QStringLiteral("  Zum Hören muss die Sprachausgabe eingeschaltet sein.  \r\n"
+                                       "  Bitte schalten Sie \"Sprachausgabe & Soundeffekte\" ein.  "),
+                        QStringLiteral(" HINWEIS:"), MsgIcon::Exclamation, MsgButtons::Ok, MsgResult::Ok);
     } else if (ck->Value() == 1) {
         if (!startBranch())
             return;
@@ -114,7 +120,13 @@ bool Drill::startBranch()
         }
     }
 
-    if (RomajiHintSkip) {
+    if (kind_.mode != DrillMode::ShowClick) {
+        // Heard or typed: the chart shows kana, and the hint does not apply.
+        if (chart_.romajiView()) {
+            chart_.switchToKana();
+            kanaForMode_ = true;
+        }
+    } else if (RomajiHintSkip) {
         RomajiHintSkip = false;
     } else if (!chart_.romajiView() && kind_.mode != DrillMode::Write) {
         RomajiHintSkip = true;
@@ -141,6 +153,7 @@ bool Drill::startBranch()
     // The counters start anew, and the rest counts the list, whatever the
     // source gave.
     session.begin(questions, kind, cells, hiragana);
+    typed_.clear();
     if (surface_)
         surface_->showStrokeOrder(QString(), {});
     t_.lErr->setCaption(QStringLiteral("0"));
@@ -182,6 +195,11 @@ void Drill::stopBranch()
     if (surface_)
         surface_->stopWriting();
     lockSettings(false);
+    // The view the learner chose comes back, and is what is stored.
+    if (kanaForMode_) {
+        kanaForMode_ = false;
+        chart_.switchToRomaji();
+    }
     if (chart_.speechOn())
         sound_.PlayResSound(QStringLiteral("WAV-SND"), QStringLiteral("PlasticPipeSlow"), SND_ASYNC);
     chart_.hideHint();

@@ -31,20 +31,49 @@ DrillSession::Next DrillSession::next()
     return Next::Question;
 }
 
+const QString kListenSign = QStringLiteral("\U0001F50A");
+
 Prompt DrillSession::prompt(const KanaChart& kana) const
 {
+    const QString sound = QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1);
+    // Heard only: the panel shows a loudspeaker, the syllable is spoken.
+    if (Heard(kind.mode))
+        return {kListenSign, sound, kana.roma(CurEntry)};
+    if (kind.mode == DrillMode::Type)
+        return {hiragana ? kana.hira(CurEntry) : kana.kata(CurEntry), {}, {}};
     // The cells show romaji: the kana is asked, silently. The cells show
     // kana: the romaji is asked and spoken.
     if (!questionsSpoken())
         return {hiragana ? kana.hira(CurEntry) : kana.kata(CurEntry), {}, {}};
-    return {kana.roma(CurEntry), QStringLiteral("WAV-TAB") + TableDigit(CurEntry + 1), kana.roma(CurEntry)};
+    return {kana.roma(CurEntry), sound, kana.roma(CurEntry)};
+}
+
+bool DrillSession::questionsSpoken() const
+{
+    // A writing drill asks the romaji whatever the cells show.
+    if (kind.mode == DrillMode::Write)
+        return true;
+    if (kind.mode != DrillMode::ShowClick)
+        return Heard(kind.mode);
+    return cells != ChartScript::Romaji;
 }
 
 QString DrillSession::instruction() const
 {
-    if (kind.mode == DrillMode::Write)
+    switch (kind.mode) {
+    case DrillMode::Listen:
+        return hiragana ? QStringLiteral("Hören Sie zu und klicken Sie das Hiragana an ...")
+                        : QStringLiteral("Hören Sie zu und klicken Sie das Katakana an ...");
+    case DrillMode::Type:
+        return QStringLiteral("Tippen Sie die Silbe in Romaji, dann Enter ...");
+    case DrillMode::Dictation:
+        return QStringLiteral("Hören Sie zu, tippen Sie die Silbe, dann Enter ...");
+    case DrillMode::Write:
         return hiragana ? QStringLiteral("Schreiben Sie das passende Hiragana ...")
                         : QStringLiteral("Schreiben Sie das passende Katakana ...");
+    case DrillMode::ShowClick:
+        break;
+    }
     if (!questionsSpoken())
         return QStringLiteral("Klicken Sie die passende Silbe an ...");
     return hiragana ? QStringLiteral("Finden Sie das passende Hiragana ...")

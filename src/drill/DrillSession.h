@@ -11,6 +11,9 @@ namespace sw {
 
 struct KanaChart;
 
+// What the panel shows for a question only heard.
+extern const QString kListenSign;
+
 // What a question shows: the text of the character panel and the recording
 // that speaks it ("" none).
 struct Prompt {
@@ -61,9 +64,8 @@ public:
 
     // What question CurEntry shows in the character panel.
     Prompt prompt(const KanaChart& kana) const;
-    // True if the questions are spoken; else the right answers are. A
-    // writing drill asks the romaji whatever the cells show.
-    bool questionsSpoken() const { return kind.mode == DrillMode::Write || cells != ChartScript::Romaji; }
+    // True if the questions are spoken; else the right answers are.
+    bool questionsSpoken() const;
     // The instruction above the character panel at the start.
     QString instruction() const;
 

@@ -128,6 +128,11 @@ void Drill::NZufall()
     } else {
         chart_.SetChar(p.text);
     }
+    // Heard only: the screen reader must not read the syllable out.
+    chart_.describeQuestion(QStringLiteral("Frage %1 von %2: %3")
+                                .arg(session.position() + 1)
+                                .arg(session.questions())
+                                .arg(Heard(kind_.mode) ? QStringLiteral("bitte zuhören") : p.text));
     if (!p.soundType.isEmpty() && chart_.speechOn())
         sound_.PlayResSound(p.soundType, p.soundName, SND_ASYNC);
     session.shownMs = platform_.monotonicMs();

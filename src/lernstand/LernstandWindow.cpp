@@ -73,6 +73,9 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     file->addSeparator();
     a = file->addAction(QStringLiteral("&Schließen"), this, &QWidget::close);
     a->setShortcuts({QKeySequence::Close, QKeySequence::Quit});
+    // The main window in each way to practise, as a run of its own.
+    practice_ = menuBar()->addMenu(QStringLiteral("Ü&ben"));
+    AddPracticeActions(*practice_, [this](const QStringList& args) { starter_->start(args); });
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
@@ -104,6 +107,13 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     viewLabel->setBuddy(viewBox_);
     auto* tableLabel = new QLabel(QStringLiteral("&Tabelle:"), central);
     tableLabel->setBuddy(tableBox_);
+    // How the drills asked: the heat map and the confusions of one mode.
+    modeBox_ = new QComboBox(central);
+    modeBox_->addItem(QStringLiteral("Alle Arten"));
+    for (const auto& [m, name] : ModeNames())
+        modeBox_->addItem(name, static_cast<int>(m));
+    auto* modeLabel = new QLabel(QStringLiteral("Ar&t:"), central);
+    modeLabel->setBuddy(modeBox_);
     totals_ = new QLabel(central);
     bar->addWidget(scriptLabel);
     bar->addWidget(scriptBox_);
@@ -113,6 +123,9 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     bar->addSpacing(12);
     bar->addWidget(tableLabel);
     bar->addWidget(tableBox_);
+    bar->addSpacing(12);
+    bar->addWidget(modeLabel);
+    bar->addWidget(modeBox_);
     bar->addStretch(1);
     bar->addWidget(totals_);
     v->addLayout(bar);
@@ -182,6 +195,7 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     connect(viewBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(tableBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(colourBox_, &QComboBox::currentIndexChanged, this, [this] { refreshReviews(); });
+    connect(modeBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     resize(900, 680);
     refresh();
 }
@@ -198,6 +212,17 @@ std::optional<bool> LernstandWindow::romajiView() const
     }
 }
 
+std::optional<DrillMode> LernstandWindow::mode() const
+{
+    const QVariant m = modeBox_->currentData();
+    return m.isValid() ? std::optional<DrillMode>(static_cast<DrillMode>(m.toInt())) : std::nullopt;
+}
+
+void LernstandWindow::setMode(std::optional<DrillMode> mode)
+{
+    modeBox_->setCurrentIndex(mode ? std::max(0, modeBox_->findData(static_cast<int>(*mode))) : 0);
+}
+
 void LernstandWindow::setView(int script, std::optional<bool> romajiView, int table)
 {
     const QSignalBlocker b1(scriptBox_), b2(viewBox_), b3(tableBox_);
@@ -205,6 +230,14 @@ void LernstandWindow::setView(int script, std::optional<bool> romajiView, int ta
     viewBox_->setCurrentIndex(romajiView ? (*romajiView ? 2 : 1) : 0);
     tableBox_->setCurrentIndex(std::clamp(table, 0, 1));
     refresh();
+}
+
+QList<std::pair<DrillMode, QString>> ModeNames()
+{
+    return {{DrillMode::ShowClick, QStringLiteral("Zeigen und Klicken")},
+            {DrillMode::Listen, QStringLiteral("Hören")},
+            {DrillMode::Type, QStringLiteral("Tippen")},
+            {DrillMode::Dictation, QStringLiteral("Diktat")}};
 }
 
 QString LernstandWindow::label(int entry) const
@@ -256,9 +289,19 @@ void LernstandWindow::refresh()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return totals[a] > totals[b]; });
     for (int asked : order) {
         auto* top = new QTreeWidgetItem(confusions_, {QStringLiteral("%1 – %2× falsch").arg(label(asked)).arg(totals[asked])});
-        for (const Confusion& c : all)
-            if (c.asked == asked)
-                new QTreeWidgetItem(top, {QStringLiteral("%1 → %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count)});
+        for (const Confusion& c : all) {
+            if (c.asked != asked)
+                continue;
+            // Typed: what was typed; heard only: the kana heard and the one clicked.
+            QString line;
+            if (c.clicked == 0)
+                line = QStringLiteral("%1 → »%2« %3×").arg(label(c.asked), c.typed).arg(c.count);
+            else if (mode() == DrillMode::Listen)
+                line = QStringLiteral("gehört %1, geklickt %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count);
+            else
+                line = QStringLiteral("%1 → %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count);
+            new QTreeWidgetItem(top, {line});
+        }
     }
     confusions_->expandAll();
     if (all.isEmpty())
@@ -538,6 +581,9 @@ int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
                            last ? last->table : 0);
     const QtPlatform platform;
     window.setClock([&platform] { return platform.utcMs(); });
+    // A drill of another mode than the designed one: on that mode too.
+    if (last && last->kind.mode != DrillMode::ShowClick)
+        window.setMode(last->kind.mode);
     window.setWindowIcon(ProgramIcon());
     window.show();
     // For the real-window tests: what the window shows, once it is up.

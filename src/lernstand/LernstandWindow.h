@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/FileChooser.h"
+#include "platform/PracticeMenu.h"
 #include "record/RecordStore.h"
 
 #include <QMainWindow>
@@ -13,6 +14,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTreeWidget;
 
@@ -25,6 +27,9 @@ class ResourceStore;
 class SettingsStore;
 struct KanaChart;
 
+// The modes a drill asks in, by their names in the window.
+QList<std::pair<DrillMode, QString>> ModeNames();
+
 // The record window "Lernstand": the chart as a heat map, the confusions,
 // the history, the exports and the reset.
 class LernstandWindow final : public QMainWindow {
@@ -35,6 +40,10 @@ public:
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
                     SettingsStore& state, QWidget* parent = nullptr, int script = 0, int table = 0);
 
+    // Where the menu "Üben" starts the program; by default the program itself.
+    void setStarter(ProgramStarter& starter) { starter_ = &starter; }
+    QMenu* practiceMenu() const { return practice_; }
+
     // Reads the record again.
     void refresh();
     // The drills shown: those that asked the kana of `script` (0 Hiragana,
@@ -42,7 +51,10 @@ public:
     void setView(int script, std::optional<bool> romajiView, int table);
     int script() const;
     std::optional<bool> romajiView() const;
-    DrillFilter filter() const { return {script(), romajiView()}; }
+    DrillFilter filter() const { return {script(), romajiView(), mode()}; }
+    // The mode chosen for the heat map and the confusions; none: every mode.
+    std::optional<DrillMode> mode() const;
+    void setMode(std::optional<DrillMode> mode);
     int table() const;
 
     // The menu commands; false when cancelled or failed.
@@ -98,6 +110,7 @@ private:
     QComboBox* scriptBox_ = nullptr;
     QComboBox* viewBox_ = nullptr;
     QComboBox* tableBox_ = nullptr;
+    QComboBox* modeBox_ = nullptr;
     QLabel* totals_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     HeatMap* heat_ = nullptr;
@@ -114,6 +127,9 @@ private:
     QDoubleSpinBox* retention_ = nullptr;
     QSpinBox* newCards_ = nullptr;
     QStringList past_;  // earlier runs' failures, as sentences
+    QtProgramStarter ownStarter_;
+    ProgramStarter* starter_ = &ownStarter_;
+    QMenu* practice_ = nullptr;
 };
 
 // The reviews' settings, kept with the record window's choices beside the

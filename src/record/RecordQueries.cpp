@@ -107,6 +107,8 @@ QString DrillFilterSql(const DrillFilter& drills)
         terms.append(QStringLiteral("d.kana = %1").arg(*drills.script == 1 ? 1 : 0));
     if (drills.romajiView)
         terms.append(QStringLiteral("d.romaji = %1").arg(*drills.romajiView ? 1 : 0));
+    if (drills.mode)
+        terms.append(QStringLiteral("d.mode = '%1'").arg(ModeCode(*drills.mode)));
     return terms.isEmpty() ? QStringLiteral("1") : terms.join(QStringLiteral(" AND "));
 }
 
@@ -121,8 +123,24 @@ std::optional<QSqlQuery> RecordStore::select(const QString& sql) const
     return q;
 }
 
+QList<EntryStats> RecordStore::modeStats(const DrillFilter& drills) const
+{
+    // The sums know no mode: the drills of one are read from their answers.
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT a.entry, a.drill, a.question, a.right, a.ms FROM answers a"
+                                                       " JOIN drills d ON d.id = a.drill WHERE %1"
+                                                       " ORDER BY a.entry, a.drill, a.question, a.id")
+                                            .arg(DrillFilterSql(drills)));
+    StatsFold fold(0);
+    while (q && q->next())
+        fold.add(q->value(0).toInt(), q->value(1).toLongLong(), q->value(2).toInt(), q->value(3).toInt() != 0,
+                 q->value(4).toLongLong());
+    return fold.finish();
+}
+
 QList<EntryStats> RecordStore::entryStats(const DrillFilter& drills) const
 {
+    if (drills.mode)
+        return modeStats(drills);
     // The sums of the drills' scripts and views, d standing for them; both
     // values named where the filter leaves one open, so that the lookups
     // below seek in the sums' keys instead of walking them.
@@ -243,18 +261,38 @@ QList<Confusion> RecordStore::confusionRows(const QString& sql) const
 
 QList<Confusion> RecordStore::confusions(const DrillFilter& drills) const
 {
-    return confusionRows(QStringLiteral("SELECT d.entry, d.clicked, SUM(d.n) AS c FROM confusion_sums d WHERE %1"
-                                        " GROUP BY d.entry, d.clicked ORDER BY c DESC, d.entry, d.clicked")
-                             .arg(DrillFilterSql(drills)));
+    if (drills.mode) {
+        // One mode's wrong answers, the typed texts among them.
+        QList<Confusion> out;
+        std::optional<QSqlQuery> q = select(
+            QStringLiteral("SELECT a.entry, a.clicked, COUNT(*) AS c, CASE a.kind WHEN 'text' THEN a.content ELSE '' END AS t"
+                           " FROM answers a JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND %1"
+                           " GROUP BY a.entry, a.clicked, t ORDER BY c DESC, a.entry, a.clicked, t")
+                .arg(DrillFilterSql(drills)));
+        while (q && q->next())
+            out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), q->value(3).toString()});
+        return out;
+    }
+    // A typed answer clicked no cell.
+    return confusionRows(QStringLiteral("SELECT d.entry, d.clicked, SUM(d.n) AS c FROM confusion_sums d WHERE d.clicked > 0"
+                                        " AND %1 GROUP BY d.entry, d.clicked ORDER BY c DESC, d.entry, d.clicked")
+                             .arg(DrillFilterSql(DrillFilter{drills.script, drills.romajiView, {}})));
 }
 
 QList<Confusion> RecordStore::topPairs(const DrillFilter& drills, int limit) const
 {
+    if (drills.mode)
+        return confusionRows(
+            QStringLiteral("SELECT MIN(a.entry, a.clicked) AS lo, MAX(a.entry, a.clicked) AS hi, COUNT(*) AS c"
+                           " FROM answers a JOIN drills d ON d.id = a.drill WHERE a.right = 0 AND a.clicked > 0"
+                           " AND a.entry <> a.clicked AND %1 GROUP BY lo, hi ORDER BY c DESC, lo, hi LIMIT %2")
+                .arg(DrillFilterSql(drills))
+                .arg(std::max(0, limit)));
     return confusionRows(
         QStringLiteral("SELECT MIN(d.entry, d.clicked) AS lo, MAX(d.entry, d.clicked) AS hi, SUM(d.n) AS c"
-                       " FROM confusion_sums d WHERE d.entry <> d.clicked AND %1"
+                       " FROM confusion_sums d WHERE d.entry <> d.clicked AND d.clicked > 0 AND %1"
                        " GROUP BY lo, hi ORDER BY c DESC, lo, hi LIMIT %2")
-            .arg(DrillFilterSql(drills))
+            .arg(DrillFilterSql(DrillFilter{drills.script, drills.romajiView, {}}))
             .arg(std::max(0, limit)));
 }
 

@@ -162,6 +162,12 @@ const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"),
 QString ModeCode(DrillMode mode)
 {
     switch (mode) {
+    case DrillMode::Listen:
+        return QStringLiteral("listen");
+    case DrillMode::Type:
+        return QStringLiteral("type");
+    case DrillMode::Dictation:
+        return QStringLiteral("dictation");
     case DrillMode::Write:
         return QStringLiteral("write");
     case DrillMode::ShowClick:
@@ -198,8 +204,9 @@ QString AnswerKindCode(AnswerKind kind)
 
 DrillMode ModeOfCode(const QString& code)
 {
-    if (code == QLatin1String("write"))
-        return DrillMode::Write;
+    for (DrillMode m : {DrillMode::Listen, DrillMode::Type, DrillMode::Dictation, DrillMode::Write})
+        if (code == ModeCode(m))
+            return m;
     return DrillMode::ShowClick;
 }
 

@@ -42,8 +42,9 @@ struct EntryStats {
 
 struct Confusion {
     int asked = 0;
-    int clicked = 0;
+    int clicked = 0;  // 0 for a typed answer
     int count = 0;
+    QString typed;    // the typed text, for a drill of one mode
 };
 
 struct DrillRecord {
@@ -119,6 +120,8 @@ public:
 
     // Queries over the drills of `drills`; all empty while the record is off.
     QList<EntryStats> entryStats(const DrillFilter& drills = {}) const;
+    // The same for the drills of one mode, from their answers.
+    QList<EntryStats> modeStats(const DrillFilter& drills) const;
     // Stats over each entry's last `lastQuestions` questions only.
     QHash<int, EntryStats> recentStats(const DrillFilter& drills, int lastQuestions) const;
     // Wrong clicks asked -> clicked, most frequent first (ties by entry).

@@ -81,6 +81,9 @@ void ChartView::fill(Fill mode)
         cell->setEnabled(true);
         cell->setFontFace(name, size, bold);
         cell->setCaption(text);
+        // Kana and romaji for a screen reader, whatever the cell shows.
+        const QString kana = hiraganaSelected() ? chart_.hira(i) : chart_.kata(i);
+        SetAccessibleText(cell, kana.isEmpty() ? chart_.roma(i).trimmed() : kana + u' ' + chart_.roma(i).trimmed());
     }
     SetSel();
 }
@@ -182,6 +185,7 @@ void ChartView::ckSel_Click(int Index)
     CheckBox* sw = c_.ckSel[Index];
     const bool on = sw->Value() != 0;
     sw->setCaption(on ? kCheck : kCross);
+    SetAccessibleText(sw, on ? QStringLiteral("Zeile an") : QStringLiteral("Zeile aus"));
     sw->setForeColor(on ? colours::kGreen : colours::kRed);
     // The two block switches mirror each other; a change runs the other's handler.
     if (Index == kBlockSwitch)
@@ -244,6 +248,17 @@ void ChartView::lockSelection(bool locked)
 void ChartView::switchToRomaji()
 {
     c_.uckRoma->setValue(1);
+}
+
+void ChartView::describeQuestion(const QString& text)
+{
+    SetAccessibleText(c_.fChr, text);
+    c_.ulChr->setAccessibleDescription(text);
+}
+
+void ChartView::switchToKana()
+{
+    c_.uckRoma->setValue(0);
 }
 
 void ChartView::markRightCell(int k)

@@ -64,6 +64,8 @@ public:
     QList<int>& pool() override { return SelList; }
     void lockSelection(bool locked) override;
     void switchToRomaji() override;
+    void switchToKana() override;
+    void describeQuestion(const QString& text) override;
     void markRightCell(int k) override;
     void showHint(const QString& text) override { panel_.showHint(text); }
     void showHint() override { panel_.showHint(); }

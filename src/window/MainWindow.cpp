@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace sw {
@@ -46,6 +50,10 @@ MainWindow::MainWindow(Services services, SettingsStore& settings, StartupFlags 
     connect(form.cClose, &ButtonBase::Click, this, &QWidget::close);
     connect(form.cMin, &ButtonBase::Click, this, &QWidget::showMinimized);
     qApp->installEventFilter(this);
+    // A typing drill takes kana from an input method too, through the
+    // start button that has the focus.
+    if (Typed(kind_.mode))
+        form.training.ckStart->setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 MainWindow::~MainWindow() = default;
@@ -69,6 +77,13 @@ void MainWindow::Init()
         sw->setForeColor(colours::kGreen);
         sw->setBackColor(colours::kSwitchBack);
     }
+    // What the screen reader says of the parts whose captions are figures or signs.
+    form.training.lRest->setAccessibleDescription(QStringLiteral("Verbleibende Fragen"));
+    form.training.lErr->setAccessibleDescription(QStringLiteral("Fehler"));
+    form.chart.lHinweis->setAccessibleDescription(QStringLiteral("Hinweis"));
+    form.chart.fChr->setAccessibleName(QStringLiteral("Zeichen"));
+    for (CheckBox* sw : form.chart.ckSel)
+        sw->setAccessibleDescription(QStringLiteral("Zeile ein- oder ausschalten"));
     for (int k = 1; k <= kEntries; ++k) {
         form.chart.uc[k]->setForeColor(colours::kCellFore);
         form.chart.uc[k]->setBackColor(colours::kCellBack);
@@ -90,6 +105,29 @@ void MainWindow::Unload()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress)
+        return panelPress(watched, static_cast<QMouseEvent*>(e));
+    // An input method's kana, committed to the focused control.
+    if (e->type() == QEvent::InputMethod && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const QString commit = static_cast<QInputMethodEvent*>(e)->commitString();
+        return !commit.isEmpty() && drill.modeKey(0, commit);
+    }
+    if (e->type() == QEvent::ContextMenu && watched->isWidgetType()) {
+        if (static_cast<QWidget*>(watched)->window() != this)
+            return false;
+        // The background: the window, its frames, the character panel; not
+        // a control on it.
+        const QPoint at = static_cast<QContextMenuEvent*>(e)->globalPos();
+        QWidget* hit = childAt(mapFromGlobal(at));
+        const bool background = !hit || dynamic_cast<Frame*>(hit) || hit == form.chart.fChr ||
+                                form.chart.fChr->isAncestorOf(hit);
+        if (!background)
+            return false;
+        if (std::unique_ptr<QMenu> menu = contextMenu())
+            menu->exec(at);
+        return true;
+    }
     if (e->type() != QEvent::KeyPress)
         return false;
     if (watched->isWindowType()) {
@@ -112,8 +150,37 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
     keyInFlight_ = e;
     keyStop_ = stop;
     const auto* key = static_cast<QKeyEvent*>(e);
+    // A drill that asks what is heard or typed has keys of its own.
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && drill.modeKey(key->key(), key->text()))
+        return true;
     Form_KeyDown(*this, view, s_.dialogs, KeyCodeOf(*key), ShiftOf(*key));
     return false;  // the key goes on to the focused control
+}
+
+std::unique_ptr<QMenu> MainWindow::contextMenu()
+{
+    if (drill.running())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction(QStringLiteral("Lernstand"), this, [this] { starter_->start({QStringLiteral("--lernstand")}); });
+    menu->addSeparator();
+    // The settings are written when this window closes; the new run reads them.
+    AddPracticeActions(*menu, [this](const QStringList& args) {
+        close();
+        starter_->start(args);
+    });
+    return menu;
+}
+
+bool MainWindow::panelPress(QObject* watched, QMouseEvent* e)
+{
+    if (!watched->isWidgetType() || e->button() != Qt::LeftButton)
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != form.chart.fChr && !form.chart.fChr->isAncestorOf(w))
+        return false;
+    drill.panelClicked();
+    return false;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e)

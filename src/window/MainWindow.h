@@ -7,9 +7,13 @@
 #include "drill/Drill.h"
 #include "startup/StartupFlags.h"
 #include "view/ChartView.h"
+#include "platform/PracticeMenu.h"
 
 #include <QPointer>
 #include <QWidget>
+
+class QMenu;
+class QMouseEvent;
 
 #include <memory>
 
@@ -55,6 +59,13 @@ public:
     // The due cards of "Fällig heute".
     void setDueQuestions(Drill::DueQuestions due) { drill.setDueQuestions(std::move(due)); }
 
+    // Where the context menu starts the program; by default the program itself.
+    void setStarter(ProgramStarter& starter) { starter_ = &starter; }
+    // The context menu of the window's background and character panel: the
+    // record window, and a new run in each way to practise, which this
+    // window makes way for. None while a drill runs.
+    std::unique_ptr<QMenu> contextMenu();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -67,6 +78,8 @@ private:
     friend struct test::WindowParts;
 
     void Unload();
+    // A left click on the character panel, for the drill; never taken.
+    bool panelPress(QObject* watched, QMouseEvent* e);
 
     Services s_;
     SettingsStore& settings_;
@@ -84,6 +97,8 @@ private:
     WritingPad* pad_ = nullptr;  // a writing window's, owned by the panel
 
     bool unloaded_ = false;
+    QtProgramStarter ownStarter_;
+    ProgramStarter* starter_ = &ownStarter_;
     // The key press being handed from control to parent, and its last stop.
     const QEvent* keyInFlight_ = nullptr;
     QPointer<QWidget> keyStop_;

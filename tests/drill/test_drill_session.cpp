@@ -6,12 +6,14 @@
 #include "drill/DrillSession.h"
 #include "platform/ResourceStore.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace sw;
 
 Q_DECLARE_METATYPE(sw::AnswerKind)
 Q_DECLARE_METATYPE(sw::ChartScript)
+Q_DECLARE_METATYPE(sw::DrillMode)
 
 namespace {
 
@@ -28,6 +30,59 @@ int entry(const QString& roma, int table = 1)
         if (InTable1(k) == (table == 1) && kana().roma(k - 1) == roma)
             return k;
     return 0;
+}
+
+// The spellings of entry k by the rules: the chart's romaji with and without
+// its bracketed letters; for the basic syllables also Kunrei/Nihon-shiki
+// and the input methods' (jya, nn, n'); and its kana.
+QStringList ruleSpellings(int k)
+{
+    const QString roma = kana().roma(k - 1).trimmed();
+    if (roma.isEmpty())
+        return {};
+    QString full = roma, bare = roma;
+    full.remove(u'(').remove(u')');
+    bare.remove(QRegularExpression(QStringLiteral("\\(.*\\)")));
+    QStringList s{full};
+    if (!bare.isEmpty())  // "(wa)" has no spelling without its letters
+        s << bare;
+    if (InTable1(k)) {
+        const QString vowel = bare.right(1);
+        if (bare.startsWith(u"sh") || bare.startsWith(u"ch"))
+            s << (bare.startsWith(u's') ? QStringLiteral("s") : QStringLiteral("t")) +
+                     (bare.size() == 3 && vowel == u"i" ? QStringLiteral("i") : QStringLiteral("y") + vowel);
+        if (bare == u"tsu")
+            s << QStringLiteral("tu");
+        if (bare == u"fu")
+            s << QStringLiteral("hu");
+        if (bare.startsWith(u'j')) {
+            const QString c = roma.startsWith(u"(d)") ? QStringLiteral("d") : QStringLiteral("z");
+            s << (vowel == u"i" ? c + u'i' : c + u'y' + vowel);
+            if (c == u"z" && vowel != u"i")
+                s << QStringLiteral("jy") + vowel;
+        }
+        if (roma == u"(d)zu")
+            s << QStringLiteral("du");
+        if (bare == u"n")
+            s << QStringLiteral("nn") << QStringLiteral("n'");
+    }
+    for (const QString& k2 : {kana().hira(k - 1), kana().kata(k - 1)})
+        if (!k2.isEmpty())
+            s << k2;
+    s.removeDuplicates();
+    return s;
+}
+
+// The entries whose recordings are listed as one group with entry k's.
+QList<int> group(int k)
+{
+    QList<int> g{k};
+    for (const QStringList& names : Homophones())
+        if (names.contains(SoundName(kana(), k)))
+            for (int j = 1; j <= kEntries; ++j)
+                if (j != k && names.contains(SoundName(kana(), j)))
+                    g << j;
+    return g;
 }
 
 Answer cell(int k)
@@ -218,6 +273,114 @@ private slots:
         QCOMPARE(AnswerCheck(kana()).right(k, a), right);
     }
 
+    // Every chart entry with a romaji against every spelling there is:
+    // right are its own spellings and those of the syllables spoken like
+    // it, in any case; every other entry's spelling is wrong for it, as are
+    // spellings of no entry.
+    void typedSpellings_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<QStringList>("refused");
+        QStringList every{QString(), QStringLiteral("k"), QStringLiteral("xtu"), QStringLiteral("ltu"),
+                          QStringLiteral("kaa"), QStringLiteral("n'n"), QStringLiteral("()")};
+        for (int k = 1; k <= kEntries; ++k)
+            every << ruleSpellings(k);
+        every.removeDuplicates();
+        for (int k = 1; k <= kEntries; ++k) {
+            if (kana().roma(k - 1).trimmed().isEmpty())
+                continue;
+            QStringList accepted;
+            for (int j : group(k))
+                accepted << ruleSpellings(j);
+            accepted.removeDuplicates();
+            QStringList refused;
+            for (const QString& s : std::as_const(every))
+                if (!accepted.contains(s))
+                    refused << s;
+            accepted << accepted.first().toUpper() << u' ' + accepted.first() + u' ';
+            QTest::addRow("%d %s", k, qPrintable(kana().roma(k - 1))) << k << accepted << refused;
+        }
+    }
+    void typedSpellings()
+    {
+        QFETCH(int, asked);
+        QFETCH(QStringList, accepted);
+        QFETCH(QStringList, refused);
+        const AnswerCheck check(kana());
+        Answer a;
+        a.kind = AnswerKind::Text;
+        for (DrillMode mode : {DrillMode::Type, DrillMode::Dictation}) {
+            for (const QString& s : accepted) {
+                a.text = s;
+                QVERIFY2(check.right(asked, a, mode), qPrintable(u'»' + s + u'«'));
+            }
+            for (const QString& s : refused) {
+                a.text = s;
+                QVERIFY2(!check.right(asked, a, mode), qPrintable(u'»' + s + u'«'));
+            }
+        }
+    }
+
+    // A question only heard is answered by any cell that sounds like it;
+    // shown, only by its own.
+    void heardCells_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("heard");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("its own cell") << "ka" << "ka" << true << true;
+        QTest::newRow("o for (w)o") << "(w)o" << "o" << true << false;
+        QTest::newRow("(z)ji for (d)ji") << "(d)ji" << "(z)ji" << true << false;
+        QTest::newRow("(w)i for i") << "i" << "(w)i" << true << false;
+        QTest::newRow("another syllable") << "o" << "a" << false << false;
+    }
+    void heardCells()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, clicked);
+        QFETCH(bool, heard);
+        QFETCH(bool, shown);
+        const Answer a = cell(entry(clicked));
+        QVERIFY(a.clicked > 0);
+        const AnswerCheck check(kana());
+        QCOMPARE(check.right(entry(asked), a, DrillMode::Listen), heard);
+        QCOMPARE(check.right(entry(asked), a, DrillMode::ShowClick), shown);
+    }
+
+    // What a question of each mode shows and says, and the instruction.
+    void modePrompt_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::addColumn<QString>("text");  // "kana": the asked kana
+        QTest::addColumn<bool>("spoken");
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("Hören") << DrillMode::Listen << kListenSign << true
+                               << "Hören Sie zu und klicken Sie das Katakana an ...";
+        QTest::newRow("Tippen") << DrillMode::Type << "kana" << false
+                                << "Tippen Sie die Silbe in Romaji, dann Enter ...";
+        QTest::newRow("Diktat") << DrillMode::Dictation << kListenSign << true
+                                << "Hören Sie zu, tippen Sie die Silbe, dann Enter ...";
+    }
+    void modePrompt()
+    {
+        QFETCH(DrillMode, mode);
+        QFETCH(QString, text);
+        QFETCH(bool, spoken);
+        QFETCH(QString, instruction);
+        const int ka = entry("ka");
+        DrillSession s;
+        s.begin({ka}, {mode, QuestionSource::Shuffle}, ChartScript::Katakana, false);
+        s.next();
+        const Prompt p = s.prompt(kana());
+        QCOMPARE(p.text, text == u"kana" ? kana().kata(ka - 1) : text);
+        QCOMPARE(p.soundType.isEmpty() ? QString() : p.soundType + u'/' + p.soundName,
+                 spoken ? QStringLiteral("WAV-TAB1/ka") : QString());
+        QCOMPARE(s.questionsSpoken(), spoken);
+        QCOMPARE(s.instruction(), instruction);
+    }
+
     // The syllables spoken alike are those whose recordings are listed as
     // one, across the two tables too.
     void soundsLike_data()
@@ -225,7 +388,9 @@ private slots:
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QStringList>("alike");  // "table/romaji", the asked one first
         QTest::newRow("o") << "o" << QStringList{"1/o", "1/(w)o"};
-        QTest::newRow("(d)zu") << "(d)zu" << QStringList{"1/(d)zu", "1/zu"};
+        QTest::newRow("(d)zu, and zwu that the voice says as zu")
+            << "(d)zu" << QStringList{"1/(d)zu", "1/zu", "2/zwu"};
+        QTest::newRow("i, the last of a group of three") << "i" << QStringList{"1/i", "1/(w)i", "2/yi"};
         QTest::newRow("wa, in Tabelle 2 as well") << "wa" << QStringList{"1/wa", "2/(wa)"};
         QTest::newRow("ka alone") << "ka" << QStringList{"1/ka"};
     }

@@ -303,6 +303,72 @@ private slots:
 
     // The two lists side by side: headers alike in the window's font over
     // the larger kana; without a pair a line says so, and goes with the first.
+    // Each mode's drills on their own: a typing drill's wrong texts, a
+    // listening drill's cells heard and clicked; every mode together shows
+    // the clicked cells only.
+    void modeChoosesTheDrills_data()
+    {
+        QTest::addColumn<int>("mode");  // -1 every mode
+        QTest::addColumn<QStringList>("confusions");
+        QTest::addColumn<int>("questions");  // of ぬ in the heat map
+        QTest::newRow("every mode") << -1 << QStringList{"ぬ → め 2×"} << 3;
+        QTest::newRow("Zeigen und Klicken") << int(DrillMode::ShowClick) << QStringList{"ぬ → め 1×"} << 1;
+        QTest::newRow("Hören") << int(DrillMode::Listen) << QStringList{"gehört ぬ, geklickt め 1×"} << 1;
+        QTest::newRow("Tippen") << int(DrillMode::Type) << QStringList{"ぬ → »mu« 2×", "ぬ → »nn« 1×"} << 1;
+        QTest::newRow("Diktat") << int(DrillMode::Dictation) << QStringList{} << 0;
+    }
+    void modeChoosesTheDrills()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, confusions);
+        QFETCH(int, questions);
+        RecordStore store(freshPath());
+        Play(store, Info(0, false, 1), {{1, NU, ME, 900}, {1, NU, NU, 1000}}, 1, 2000);
+        DrillInfo heard = Info(0, false, 1, kDay1.addDays(1));
+        heard.kind.mode = DrillMode::Listen;
+        Play(store, heard, {{1, NU, ME, 900}, {1, NU, NU, 1000}}, 1, 2000);
+        DrillInfo typed = Info(0, false, 1, kDay1.addDays(2));
+        typed.kind.mode = DrillMode::Type;
+        store.drillStarted(typed);
+        for (const QString& text : {"mu", "nn", "mu", "nu"}) {
+            Answer a = MakeAnswer(typed.started, 1, NU, 0, 900);
+            a.kind = AnswerKind::Text;
+            a.text = text;
+            a.right = text == u"nu";
+            store.answered(a);
+        }
+        store.drillEnded({typed.started.addSecs(5), 1, 0, 5000, QStringLiteral("Gut")});
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.setMode(mode < 0 ? std::nullopt : std::optional<DrillMode>(DrillMode(mode)));
+        QCOMPARE(w.confusionLines(), confusions);
+        int asked = 0;
+        for (const EntryStats& e : store.entryStats(w.filter()))
+            if (e.entry == NU)
+                asked = e.questions;
+        QCOMPARE(asked, questions);
+    }
+
+    // The menu "Üben" starts the program in each way to practise.
+    void practiceMenuStartsEachMode()
+    {
+        RecordStore store(freshPath());
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        StartedPrograms starter;
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.setStarter(starter);
+        QList<QStringList> expected;
+        for (QAction* a : w.practiceMenu()->actions())
+            a->trigger();
+        for (const PracticeEntry& e : PracticeEntries())
+            expected << e.args;
+        QCOMPARE(starter.started, expected);
+        QCOMPARE(expected.size(), 5);
+        QVERIFY(expected.contains(QStringList{"--tippen"}));
+    }
+
     void confusionListsHeadersAndEmptyPairs()
     {
         RecordStore store(freshPath());

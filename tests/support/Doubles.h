@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
 #include "platform/Platform.h"
+#include "platform/PracticeMenu.h"
 #include "platform/ResourceStore.h"
 #include "sound/Sound.h"
 #include "platform/SettingsStore.h"
@@ -171,6 +172,17 @@ public:
     }
     QString documentsFolder() const override { return documents; }
     QString homeFolder() const override { return home; }
+};
+
+// Keeps the runs of the program it was asked to start.
+class StartedPrograms final : public ProgramStarter {
+public:
+    QList<QStringList> started;
+    bool start(const QStringList& args) override
+    {
+        started << args;
+        return true;
+    }
 };
 
 class MapResources final : public ResourceStore {
