@@ -237,7 +237,8 @@ QList<std::pair<DrillMode, QString>> ModeNames()
     return {{DrillMode::ShowClick, QStringLiteral("Zeigen und Klicken")},
             {DrillMode::Listen, QStringLiteral("Hören")},
             {DrillMode::Type, QStringLiteral("Tippen")},
-            {DrillMode::Dictation, QStringLiteral("Diktat")}};
+            {DrillMode::Dictation, QStringLiteral("Diktat")},
+            {DrillMode::Write, QStringLiteral("Schreiben")}};
 }
 
 QString LernstandWindow::label(int entry) const
@@ -292,12 +293,15 @@ void LernstandWindow::refresh()
         for (const Confusion& c : all) {
             if (c.asked != asked)
                 continue;
-            // Typed: what was typed; heard only: the kana heard and the one clicked.
+            // Typed: what was typed; heard only: the kana heard and the one clicked;
+            // written: the kana asked and the one read.
             QString line;
             if (c.clicked == 0)
                 line = QStringLiteral("%1 → »%2« %3×").arg(label(c.asked), c.typed).arg(c.count);
             else if (mode() == DrillMode::Listen)
                 line = QStringLiteral("gehört %1, geklickt %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count);
+            else if (mode() == DrillMode::Write)
+                line = QStringLiteral("geschrieben: %1, erkannt: %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count);
             else
                 line = QStringLiteral("%1 → %2 %3×").arg(label(c.asked), label(c.clicked)).arg(c.count);
             new QTreeWidgetItem(top, {line});

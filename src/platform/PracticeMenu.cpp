@@ -18,7 +18,9 @@ const QList<PracticeEntry>& PracticeEntries()
         {QStringLiteral("Hören"), {QStringLiteral("--hoeren")}},
         {QStringLiteral("Tippen"), {QStringLiteral("--tippen")}},
         {QStringLiteral("Diktat"), {QStringLiteral("--hoeren"), QStringLiteral("--tippen")}},
+        {QStringLiteral("Schreiben"), {QStringLiteral("--schreiben")}},
         {QStringLiteral("Schwächen üben"), {QStringLiteral("--schwaechen")}},
+        {QStringLiteral("Fällig heute"), {QStringLiteral("--faellig")}},
     };
     return entries;
 }

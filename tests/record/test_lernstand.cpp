@@ -311,11 +311,12 @@ private slots:
         QTest::addColumn<int>("mode");  // -1 every mode
         QTest::addColumn<QStringList>("confusions");
         QTest::addColumn<int>("questions");  // of ぬ in the heat map
-        QTest::newRow("every mode") << -1 << QStringList{"ぬ → め 2×"} << 3;
+        QTest::newRow("every mode") << -1 << QStringList{"ぬ → め 3×"} << 4;
         QTest::newRow("Zeigen und Klicken") << int(DrillMode::ShowClick) << QStringList{"ぬ → め 1×"} << 1;
         QTest::newRow("Hören") << int(DrillMode::Listen) << QStringList{"gehört ぬ, geklickt め 1×"} << 1;
         QTest::newRow("Tippen") << int(DrillMode::Type) << QStringList{"ぬ → »mu« 2×", "ぬ → »nn« 1×"} << 1;
         QTest::newRow("Diktat") << int(DrillMode::Dictation) << QStringList{} << 0;
+        QTest::newRow("Schreiben") << int(DrillMode::Write) << QStringList{"geschrieben: ぬ, erkannt: め 1×"} << 1;
     }
     void modeChoosesTheDrills()
     {
@@ -338,6 +339,18 @@ private slots:
             store.answered(a);
         }
         store.drillEnded({typed.started.addSecs(5), 1, 0, 5000, QStringLiteral("Gut")});
+        // Written: the answer's cell is the kana it was read as.
+        DrillInfo written = Info(0, false, 1, kDay1.addDays(3));
+        written.kind.mode = DrillMode::Write;
+        store.drillStarted(written);
+        for (const int read : {ME, NU}) {
+            Answer a = MakeAnswer(written.started, 1, NU, read, 900);
+            a.kind = AnswerKind::Drawing;
+            a.text = chart_.hira(read - 1);
+            a.right = read == NU;
+            store.answered(a);
+        }
+        store.drillEnded({written.started.addSecs(5), 1, 0, 5000, QStringLiteral("Gut")});
         ScriptedDialogs dialogs;
         ScriptedFiles files;
         LernstandWindow w(store, chart_, dialogs, files, state_);
@@ -365,8 +378,9 @@ private slots:
         for (const PracticeEntry& e : PracticeEntries())
             expected << e.args;
         QCOMPARE(starter.started, expected);
-        QCOMPARE(expected.size(), 5);
-        QVERIFY(expected.contains(QStringList{"--tippen"}));
+        QCOMPARE(expected.size(), 7);
+        for (const char* arg : {"--tippen", "--schreiben", "--faellig"})
+            QVERIFY(expected.contains(QStringList{arg}));
     }
 
     void confusionListsHeadersAndEmptyPairs()
