@@ -173,9 +173,16 @@ IniSettingsStore::IniSettingsStore(const QString& dir, const QString& applicatio
     f.close();
     const QSettings read(copy, QSettings::IniFormat);
     // Junk can hold a line with no name at all: nothing to read or keep.
-    for (const QString& key : read.allKeys())
-        if (!key.isEmpty())
-            values_.insert(key, read.value(key));
+    // Qt hands a name with stray slashes ("Set.NumOfQuest//") over as it
+    // stands but writes it as the plain name, where it would take the place
+    // of that key's saved value: it is kept as the plain name, after the key
+    // itself if both are there.
+    for (const QString& key : read.allKeys()) {
+        const QString plain = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+        if (plain.isEmpty() || (plain != key && values_.contains(plain)))
+            continue;
+        values_.insert(plain, read.value(key));
+    }
 }
 
 IniSettingsStore::~IniSettingsStore() = default;

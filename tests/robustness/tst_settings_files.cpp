@@ -81,6 +81,11 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("comma lists, one with an item like a Qt type")
         << QByteArray("[Silbenwerker]\nWin.Left=@x,2\nWin.Top=10, 20\n") << "@x, 2" << "10, 20"
         << QByteArray("@Invalid");
+    // Found by the settings fuzzer: Qt writes a name with stray slashes as
+    // the plain name, where it took the place of the value just saved.
+    QTest::newRow("a key's name with slashes after it")
+        << QByteArray("[Silbenwerker]\nSet.NumOfQuest//=x\nWin.Left=12\nWin.Top=34\n") << "12" << "34"
+        << QByteArray("=x");
     // Found by the settings fuzzer: Qt decodes "@Variant(" values, which
     // set aside what their bytes claim (here 2 GB) and print warnings; an
     // empty list read as "", and once saved as "@Invalid()" as no value.
