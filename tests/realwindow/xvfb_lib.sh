@@ -92,7 +92,12 @@ wait_window() {
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
         [ -n "$id" ]
     }
-    wait_until window_shown "$1" || { echo "no window matching '$1'" >&2; return 1; }
+    if ! wait_until window_shown "$1"; then
+        # Why: whether the program still runs, and what it printed.
+        echo "no window matching '$1' (program $(kill -0 "$APP_PID" 2>/dev/null && echo running || echo ended))" >&2
+        [ -s "$WORK/app.log" ] && sed 's/^/  program: /' "$WORK/app.log" >&2
+        return 1
+    fi
     echo "$id"
 }
 
