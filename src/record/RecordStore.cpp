@@ -25,6 +25,9 @@ namespace {
 // Short enough that a click never waits noticeably, long enough for the
 // other program's single-row commits.
 constexpr int kBusyTimeoutMs = 250;
+// While the record is opened: another program may be making or migrating
+// the same file just then, which takes longer than a commit.
+constexpr int kOpenBusyTimeoutMs = 5000;
 
 // SQLite's primary result codes that tell a damaged from a busy file.
 constexpr int kSqliteError = 1;
@@ -320,7 +323,7 @@ bool RecordStore::open()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path_);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kOpenBusyTimeoutMs));
         if (!db.open()) {
             error_ = db.lastError().text();
             return false;
@@ -387,7 +390,7 @@ bool RecordStore::open()
     fsrs_ = Fsrs(schedule);
     // The room for a later note, while the disk has it.
     statusFile().reserve();
-    return true;
+    return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
 }
 
 bool RecordStore::tablesFit()
