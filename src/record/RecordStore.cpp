@@ -28,6 +28,10 @@ constexpr int kBusyTimeoutMs = 250;
 // While the record is opened: another program may be making or migrating
 // the same file just then, which takes longer than a commit.
 constexpr int kOpenBusyTimeoutMs = 5000;
+// Tries to switch a new file to WAL while another program opens it too;
+// each waits until the file is free first, and a busy machine can let the
+// two meet several times.
+constexpr int kWalAttempts = 20;
 
 // SQLite's primary result codes that tell a damaged from a busy file.
 constexpr int kSqliteError = 1;
@@ -358,8 +362,9 @@ bool RecordStore::open()
     }
     // Switching a new file to WAL needs it to itself, and SQLite answers
     // "busy" at once there instead of waiting: two programs creating the
-    // file together meet here. Wait through a write lock, which does wait,
-    // and try again.
+    // file together meet here. Wait until the file is ours alone, which does
+    // wait (a write lock alone would not wait for the other's reading), and
+    // try again.
     for (int attempt = 1;; ++attempt) {
         if (q.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
             q.finish();
@@ -367,13 +372,13 @@ bool RecordStore::open()
         }
         const int code = PrimaryCode(q.lastError());
         q.finish();
-        if ((code != kSqliteBusy && code != kSqliteLocked) || attempt == 3) {
+        if ((code != kSqliteBusy && code != kSqliteLocked) || attempt == kWalAttempts) {
             single(QStringLiteral("PRAGMA journal_mode = WAL"), v);
             if (state_ == RecordState::Unavailable)
                 fail(RecordState::Locked);
             return false;
         }
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
             q.exec(QStringLiteral("ROLLBACK"));
         q.finish();
     }
