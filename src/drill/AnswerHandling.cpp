@@ -9,6 +9,15 @@
 
 namespace sw {
 
+Answer Drill::given(AnswerKind kind) const
+{
+    Answer a;
+    a.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
+    a.kind = kind;
+    a.ms = platform_.monotonicMs() - session.shownMs;
+    return a;
+}
+
 void Drill::uc_Click(int Index)
 {
     // The drill being set up lets events run; its list and counters are
@@ -31,12 +40,9 @@ void Drill::uc_Click(int Index)
         else
             chart_.SetChar(roma);
     } else {
-        Answer given;
-        given.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
-        given.kind = AnswerKind::Cell;
-        given.clicked = c;
-        given.ms = platform_.monotonicMs() - session.shownMs;
-        const Answer a = session.answer(given, check_);
+        Answer click = given(AnswerKind::Cell);
+        click.clicked = c;
+        const Answer a = session.answer(click, check_);
         recorder_->answered(a);
         if (a.right) {
             if (!session.questionsSpoken() && chart_.speechOn())

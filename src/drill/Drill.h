@@ -133,6 +133,9 @@ private:
     void startAgain();
     void replay();
     void sendTyped();
+    // An answer of this kind given now: dated by the wall clock, timed from
+    // the question shown by the monotonic one.
+    Answer given(AnswerKind kind) const;
     void showTyped();
 
     TrainingControls& t_;

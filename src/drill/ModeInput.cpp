@@ -65,12 +65,9 @@ void Drill::showTyped()
 
 void Drill::sendTyped()
 {
-    Answer given;
-    given.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
-    given.kind = AnswerKind::Text;
-    given.text = typed_;
-    given.ms = platform_.monotonicMs() - session.shownMs;
-    const Answer a = session.answer(given, check_);
+    Answer typed = given(AnswerKind::Text);
+    typed.text = typed_;
+    const Answer a = session.answer(typed, check_);
     recorder_->answered(a);
     typed_.clear();
     const int asked = session.CurEntry + 1;

@@ -62,15 +62,12 @@ void Drill::written(const WritingSurface::Strokes& strokes)
         return;
     }
 
-    Answer given;
-    given.at = QDateTime::fromMSecsSinceEpoch(platform_.utcMs(), Qt::UTC);
-    given.kind = AnswerKind::Drawing;
-    given.text = session.written + u' ' + session.writtenDetails.join(u' ');
-    given.clicked = EntryOf(kana_, session.written, session.hiragana);
-    given.ms = platform_.monotonicMs() - session.shownMs;
+    Answer drawn = given(AnswerKind::Drawing);
+    drawn.text = session.written + u' ' + session.writtenDetails.join(u' ');
+    drawn.clicked = EntryOf(kana_, session.written, session.hiragana);
     session.written.clear();
     session.writtenDetails.clear();
-    const Answer a = session.answer(given, check_);
+    const Answer a = session.answer(drawn, check_);
     recorder_->answered(a);
 
     QStringList notes = w.check.notes();
