@@ -15,7 +15,6 @@ start_app
 id=$(wait_window "Silbenwerker") || fail "window did not appear"
 sleep 0.5
 click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
-result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
 
 click_at "$START_X" "$START_Y"
 # Clicks while the drill sets up are ignored by design: the first answer
@@ -37,7 +36,6 @@ screenshot "$SHOTS/drill-result.png"
 # No: the drill stays ended and the box goes.
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Escape
-no_result_box() { [ -z "$(result_box)" ]; }
 wait_until no_result_box || fail "result box did not close"
 kill -0 "$APP_PID" 2>/dev/null || fail "program ended"
 echo "1 passed, 0 failed"

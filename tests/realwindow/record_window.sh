@@ -16,18 +16,6 @@ read -r WA_X WA_Y <<<"$(centre uc73)" || fail "no place for uc(73)"
 read -r WO_X WO_Y _ _ <<<"$(layout uc77)" || fail "no place for uc(77)"
 
 click_at() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
-result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
-no_result_box() { [ -z "$(result_box)" ]; }
-# Answers the result box with No and ends the program.
-end_drill() {
-    local box
-    box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the 10th answer"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Escape
-    wait_until no_result_box || fail "result box did not close"
-    kill "$APP_PID"
-    wait "$APP_PID" 2>/dev/null || true
-}
 # answer X Y: a click on a cell, once the program has taken the one before.
 clicks=0
 answer() {

@@ -29,6 +29,20 @@ ended() {
     wait "$APP_PID" 2>/dev/null || true
 }
 
+# The drill window's result box, when one is shown.
+result_box() { xdotool search --onlyvisible --name "^ ERGEBNIS:$" 2>/dev/null | head -n1 || true; }
+no_result_box() { [ -z "$(result_box)" ]; }
+# end_drill: answers the result box with No and ends the program.
+end_drill() {
+    local box
+    box=$(wait_window "^ ERGEBNIS:$") || fail "no result box after the last answer"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Escape
+    wait_until no_result_box || fail "result box did not close"
+    kill "$APP_PID"
+    wait "$APP_PID" 2>/dev/null || true
+}
+
 # layout [--screen WxH] NAME...: prints "X Y W H" per control in window
 # pixels, from the window's own layout (layout_probe.cpp, in LAYOUT_PROBE).
 layout() {
