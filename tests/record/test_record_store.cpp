@@ -41,6 +41,11 @@ pid_t Spawn(const QStringList& args, int in, int out, uid_t uid = 0)
     for (std::string& a : strings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Opened here and started from the descriptor: as another user the
+    // child may not reach the build folder (a checkout in root's 0700 folder).
+    const int exe = open(RECORD_WRITER, O_RDONLY | O_CLOEXEC);
+    if (exe < 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         if (in >= 0)
@@ -49,9 +54,10 @@ pid_t Spawn(const QStringList& args, int in, int out, uid_t uid = 0)
             dup2(out, 1);
         if (uid && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
             _exit(126);
-        execv(argv[0], argv.data());
+        fexecve(exe, argv.data(), environ);
         _exit(127);
     }
+    close(exe);
     return pid;
 }
 
