@@ -20,8 +20,10 @@ inline bool MakeRecord(const QString& path, int answers, unsigned seed = 7)
 {
     {
         RecordStore schema(path);  // the tables, at this program's version
-        if (!schema.isOn())
+        if (!schema.isOn()) {
+            qWarning("record not on: %s", qPrintable(schema.statusText() + QLatin1Char(' ') + schema.lastError()));
             return false;
+        }
     }
     bool ok = true;
     {
@@ -110,9 +112,10 @@ inline bool MakeRecord(const QString& path, int answers, unsigned seed = 7)
         }
         ok = ok && db.commit();
         // The cards' states were not kept along: the step that makes them
-        // from the answers does it when the record is opened next.
-        for (const char* sql : {"DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 6"})
-            ok = ok && QSqlQuery(db).exec(QString::fromLatin1(sql));
+        // from the answers, the last one, does it when the record is opened next.
+        for (const QString& sql : {QStringLiteral("DROP TABLE cards"), QStringLiteral("DROP TABLE card_schedule"),
+                                   QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::kSchemaVersion - 1)})
+            ok = ok && QSqlQuery(db).exec(sql);
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
     }

@@ -94,8 +94,10 @@ void Measure(int answers, const KanaChart& chart)
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
                 db.setDatabaseName(copy);
                 db.open();
-                for (const char* sql : {"DROP TABLE cards", "DROP TABLE card_schedule", "PRAGMA user_version = 6"})
-                    QSqlQuery(db).exec(QString::fromLatin1(sql));
+                for (const QString& sql :
+                     {QStringLiteral("DROP TABLE cards"), QStringLiteral("DROP TABLE card_schedule"),
+                      QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::kSchemaVersion - 1)})
+                    QSqlQuery(db).exec(sql);
                 db.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("older"));
