@@ -198,6 +198,17 @@ LernstandWindow::LernstandWindow(RecordStore& store, const KanaChart& chart, Dia
     connect(modeBox_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     resize(900, 680);
     refresh();
+    // A record still being checked that turns out damaged is off and aside
+    // then: the window says so, as if found at opening.
+    store_.whenChecked([this] {
+        store_.forgetPastFailures();
+        refresh();
+    });
+}
+
+LernstandWindow::~LernstandWindow()
+{
+    store_.whenChecked({});
 }
 
 int LernstandWindow::script() const { return scriptBox_->currentIndex() == 1 ? 1 : 0; }
@@ -572,7 +583,9 @@ QString LernstandStateFolder(const QString& recordPath)
 int RunLernstand(Dialogs& dialogs, const ResourceStore& resources)
 {
     const KanaChart chart = LoadData(resources);
-    RecordStore store;
+    // The window shows before the whole file is checked: on a record of
+    // years that check alone takes longer than the rest of the first frame.
+    RecordStore store(RecordStore::defaultPath(), OpenCheck::Deferred);
     QtFileChooser files;
     // The window's own choices live beside the record, apart from the
     // settings that the drill window writes whole when it closes.

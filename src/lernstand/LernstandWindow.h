@@ -39,6 +39,7 @@ public:
     // it opens on `script` and `table`, both views.
     LernstandWindow(RecordStore& store, const KanaChart& chart, Dialogs& dialogs, FileChooser& files,
                     SettingsStore& state, QWidget* parent = nullptr, int script = 0, int table = 0);
+    ~LernstandWindow() override;
 
     // Where the menu "Üben" starts the program; by default the program itself.
     void setStarter(ProgramStarter& starter) { starter_ = &starter; }

@@ -385,6 +385,7 @@ qint64 RecordStore::answerCount() const
 
 bool RecordStore::reset()
 {
+    settleCheck();
     if (!isOn())
         return false;
     drill_ = 0;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -157,6 +159,13 @@ const char* const kTables[] = {
     "SELECT retention FROM card_schedule LIMIT 0",
 };
 
+// What a first view of the record reads, checked before it shows; the
+// answers, by far the most pages, only a view of one mode reads.
+const QStringList kFirstViewTables = {QStringLiteral("drills"),         QStringLiteral("entry_sums"),
+                                      QStringLiteral("time_bands"),     QStringLiteral("time_sums"),
+                                      QStringLiteral("confusion_sums"), QStringLiteral("cards"),
+                                      QStringLiteral("card_schedule")};
+
 // The step whose table the answers fill in C++.
 constexpr int kCardsVersion = 6;
 
@@ -239,13 +248,19 @@ QString RecordStore::defaultPath()
     return dir.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(dir)) + QStringLiteral("/record.sqlite");
 }
 
-RecordStore::RecordStore(const QString& path) : path_(path), connection_(NextConnectionName())
+RecordStore::RecordStore(const QString& path, OpenCheck check)
+    : path_(path), connection_(NextConnectionName()), check_(check)
 {
     open();
+    if (isOn() && check_ == OpenCheck::Deferred)
+        startWholeCheck();
 }
 
 RecordStore::~RecordStore()
 {
+    if (checker_.joinable())
+        checker_.join();
+    checkEvents_.reset();  // drops the checker's posted end
     insertAnswer_.reset();
     readCard_.reset();
     writeCard_.reset();
@@ -346,19 +361,25 @@ bool RecordStore::open()
         return true;
     };
     QVariant v;
-    if (!single(QStringLiteral("PRAGMA quick_check"), v))
+    if (check_ == OpenCheck::Whole && !checkPages({}))
         return false;
-    if (v.toString() != QLatin1String("ok")) {
-        error_ = v.toString();
-        fail(RecordState::Damaged);
-        return false;
-    }
     if (!single(QStringLiteral("PRAGMA user_version"), v))
         return false;
     const int version = v.toInt();
     if (version > kSchemaVersion) {
         fail(RecordState::TooNew);
         return false;
+    }
+    // Nothing is written into a file before it is found sound: a file that
+    // needs a schema step or the switch to WAL is checked whole first.
+    if (check_ == OpenCheck::Deferred) {
+        if (!single(QStringLiteral("PRAGMA journal_mode"), v))
+            return false;
+        if (version != kSchemaVersion || v.toString() != QLatin1String("wal")) {
+            check_ = OpenCheck::Whole;
+            if (!checkPages({}))
+                return false;
+        }
     }
     // Switching a new file to WAL needs it to itself, and SQLite answers
     // "busy" at once there instead of waiting: two programs creating the
@@ -390,12 +411,88 @@ bool RecordStore::open()
         return false;
     if (!tablesFit())
         return false;
+    if (check_ == OpenCheck::Deferred && !checkPages(kFirstViewTables))
+        return false;
     Fsrs::Parameters schedule;
     schedule.retention = retention();
     fsrs_ = Fsrs(schedule);
     // The room for a later note, while the disk has it.
     statusFile().reserve();
     return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+}
+
+// `tables` and their indexes; none: the whole file.
+bool RecordStore::checkPages(const QStringList& tables)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    for (const QString& table : tables.isEmpty() ? QStringList{QString()} : tables) {
+        if (!q.exec(table.isEmpty() ? QStringLiteral("PRAGMA quick_check")
+                                    : QStringLiteral("PRAGMA quick_check(%1)").arg(table))) {
+            failOn(q.lastError(), RecordState::Unavailable);
+            return false;
+        }
+        const QString result = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (result != QLatin1String("ok")) {
+            error_ = result;
+            fail(RecordState::Damaged);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every page, on a read-only connection of the checker's own; the record
+// is on meanwhile, and each write waits for the result.
+void RecordStore::startWholeCheck()
+{
+    checkPending_ = true;
+    checkEvents_ = std::make_unique<QObject>();
+    checker_ = std::thread([this, events = checkEvents_.get(), path = path_,
+                            name = connection_ + QStringLiteral("-check")] {
+        QString result = QStringLiteral("ok");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kOpenBusyTimeoutMs));
+            // Only what tells damage counts: a file the check could not open
+            // or read for another reason is not taken for damaged.
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                    if (q.next())
+                        result = q.value(0).toString();
+                } else if (const int code = PrimaryCode(q.lastError());
+                           code == kSqliteCorrupt || code == kSqliteNotADb) {
+                    result = q.lastError().text();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        checkResult_ = result;
+        QMetaObject::invokeMethod(events, [this] { checkEnded(); }, Qt::QueuedConnection);
+    });
+}
+
+void RecordStore::takeCheckResult()
+{
+    checker_.join();
+    checkPending_ = false;
+    if (checkResult_ != QLatin1String("ok") && isOn()) {
+        error_ = checkResult_;
+        fail(RecordState::Damaged);
+    }
+}
+
+// Told on the thread the record lives on, once, however the result was
+// taken: a write that waited for it does not call back into its caller.
+void RecordStore::checkEnded()
+{
+    settleCheck();
+    if (whenChecked_)
+        whenChecked_();
 }
 
 bool RecordStore::tablesFit()
@@ -583,6 +680,7 @@ QString RecordStore::ownerNote() const
 
 void RecordStore::drillStarted(const DrillInfo& info)
 {
+    settleCheck();
     if (!isOn())
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
@@ -615,6 +713,7 @@ void RecordStore::drillStarted(const DrillInfo& info)
 
 void RecordStore::answered(const Answer& a)
 {
+    settleCheck();
     if (!isOn() || drill_ == 0)
         return;
     // Prepared once: the click should pay for the insert alone. It lands
@@ -817,6 +916,9 @@ bool RecordStore::setRetention(double retention)
     fsrs_ = Fsrs(p);
     if (!isOn() || retention == this->retention())
         return isOn();
+    settleCheck();
+    if (!isOn())
+        return false;
     // The intervals change with it: the states are scheduled again.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
@@ -832,6 +934,7 @@ bool RecordStore::setRetention(double retention)
 
 void RecordStore::drillEnded(const DrillOutcome& o)
 {
+    settleCheck();
     if (!isOn() || drill_ == 0)
         return;
     QSqlQuery q(QSqlDatabase::database(connection_, false));

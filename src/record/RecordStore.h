@@ -11,10 +11,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+
+class QObject;
 
 
 namespace sw {
@@ -29,6 +33,15 @@ enum class RecordState {
     WriteFailed,  // a write failed during this run
     Refused,      // as root: a place another user could have prepared; left untouched
     WrongTables,  // at the current version without the tables the program needs; moved aside
+};
+
+// How much of the file is checked for damage while it is opened.
+enum class OpenCheck {
+    Whole,     // every page, before the record is on
+    // The tables a first view reads (the drills, the sums, the cards) before,
+    // the whole file after, on a thread of its own; a write waits for it.
+    // A file that needs a schema step or the switch to WAL is checked whole.
+    Deferred,
 };
 
 struct EntryStats {
@@ -92,7 +105,7 @@ public:
     // "" when no absolute folder is known.
     static QString defaultPath();
 
-    explicit RecordStore(const QString& path = defaultPath());
+    explicit RecordStore(const QString& path = defaultPath(), OpenCheck check = OpenCheck::Whole);
     ~RecordStore() override;
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -104,6 +117,18 @@ public:
     QString movedAsideTo() const { return movedAside_; }
     // SQLite's own words for the failure, for a log or a tool tip.
     QString lastError() const { return error_; }
+
+    // The deferred check is still running.
+    bool checking() const { return checkPending_; }
+    // Called on this thread once its result is in: a damaged file is off
+    // and aside then, as if found at opening. Nothing while none runs.
+    void whenChecked(std::function<void()> done) { whenChecked_ = std::move(done); }
+    // Waits for that result.
+    void settleCheck()
+    {
+        if (checkPending_)
+            takeCheckResult();
+    }
     // One German sentence for the record window; "" while On.
     QString statusText() const;
 
@@ -155,6 +180,10 @@ public:
 
 private:
     bool open();
+    bool checkPages(const QStringList& tables);
+    void startWholeCheck();
+    void takeCheckResult();
+    void checkEnded();
     bool migrate();
     void fail(RecordState why);
     // Damaged or Locked when SQLite says so, else `otherwise`.
@@ -191,6 +220,12 @@ private:
     Fsrs fsrs_;
     ZoneOffsets zone_;
     const UtcOffsets* offsets_ = &zone_;
+    OpenCheck check_ = OpenCheck::Whole;
+    bool checkPending_ = false;
+    std::thread checker_;
+    QString checkResult_;  // written by the checker before it ends
+    std::unique_ptr<QObject> checkEvents_;  // where the checker posts its end
+    std::function<void()> whenChecked_;
 };
 
 // The condition on the drills table `d` that keeps the drills of the filter.

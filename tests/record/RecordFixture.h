@@ -1,6 +1,7 @@
 #pragma once
 #include "record/RecordStore.h"
 
+#include <QFile>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,5 +86,40 @@ public:
 private:
     QString name_;
 };
+
+// A record whose answers fill many pages: a drill played, then `answers`
+// more written straight in (the trigger keeps the sums).
+inline bool LongRecord(const QString& path, int answers)
+{
+    {
+        RecordStore s(path);
+        if (!s.isOn())
+            return false;
+        Play(s, Info(0, false, 2), {{1, 1, 1, 900}, {2, 2, 3, 800}, {2, 2, 2, 900}}, 1, 3000);
+    }
+    RawDb raw(path, QStringLiteral("long"));
+    return raw.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                   " INSERT INTO answers(drill, at, question, entry, clicked, right, ms, kind, content)"
+                                   " SELECT (SELECT MAX(id) FROM drills), 0, 2 + i, 1 + i % 100, 1 + i % 100, 1, 900,"
+                                   " 'cell', '' FROM n")
+                        .arg(answers));
+}
+
+// Overwrites the last page of `table` (or index) in the file; its bytes after.
+inline QByteArray DamageLastPageOf(const QString& path, const QString& table)
+{
+    qint64 page = 0, size = 0;
+    {
+        RawDb raw(path, QStringLiteral("pages"));
+        page = raw.value(QStringLiteral("SELECT MAX(pageno) FROM dbstat WHERE name = '%1'").arg(table)).toLongLong();
+        size = raw.value(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QFile f(path);
+    if (page < 2 || size <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * size))
+        return {};
+    f.write(QByteArray(size, '\xa5'));
+    f.seek(0);
+    return f.readAll();
+}
 
 } // namespace sw::test

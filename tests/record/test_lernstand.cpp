@@ -487,6 +487,37 @@ private slots:
         QVERIFY(!ok.statusLabel()->isVisible());
     }
 
+    // The window shows before the whole file is checked; damage found then
+    // (a page of the answers, which the first view does not read) turns it
+    // to a damaged record's view, and the next window says no more of it.
+    void damageFoundAfterTheWindowOpened()
+    {
+        const QString path = freshPath();
+        QVERIFY(LongRecord(path, 5000));
+        QVERIFY(!DamageLastPageOf(path, QStringLiteral("answers")).isEmpty());
+        ScriptedDialogs dialogs;
+        ScriptedFiles files;
+        {
+            RecordStore store(path, OpenCheck::Deferred);
+            LernstandWindow w(store, chart_, dialogs, files, state_);
+            w.show();
+            QVERIFY(store.checking());
+            QVERIFY(!w.statusLabel()->isVisible());
+            QVERIFY(w.heatMap()->cellColour(A).rgb() != kUnpractisedColour.rgb());
+            QTRY_VERIFY_WITH_TIMEOUT(w.statusLabel()->isVisible(), 60000);
+            QVERIFY2(w.statusLabel()->text().contains(QFileInfo(store.movedAsideTo()).fileName()),
+                     qPrintable(w.statusLabel()->text()));
+            QCOMPARE(w.heatMap()->cellColour(A).rgb(), kUnpractisedColour.rgb());
+            QVERIFY(w.historyChart()->percentPoints().isEmpty());
+            QVERIFY(!w.exportAnswers());
+            QVERIFY(files.suggested.isEmpty());
+        }
+        RecordStore store(path);
+        LernstandWindow w(store, chart_, dialogs, files, state_);
+        w.show();
+        QVERIFY(!w.statusLabel()->isVisible());
+    }
+
     // A run whose record went off (no window shows it then) tells the next
     // record window why; the window after that is quiet again.
     void nextWindowTellsWhyTheRecordWasOff_data()

@@ -627,6 +627,76 @@ private slots:
         QVERIFY(next.answers().isEmpty());
     }
 
+    // Opened with the whole check deferred, the record is on at once; damage
+    // the check finds after puts it off and aside as at opening, and no write
+    // meanwhile reaches the file or its -wal. Damage in what a first view
+    // reads, and a file that a schema step or the switch to WAL would write
+    // to first, is found before the record is on.
+    void deferredCheck_data()
+    {
+        QTest::addColumn<QString>("table");  // whose last page is damaged
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("write");  // while the check runs
+        QTest::addColumn<bool>("atOpening");
+        QTest::newRow("answers: found after opening") << "answers" << "" << "" << false;
+        QTest::newRow("answers, a drill meanwhile") << "answers" << "" << "drill" << false;
+        QTest::newRow("answers, a reset meanwhile") << "answers" << "" << "reset" << false;
+        QTest::newRow("answers, another retention meanwhile") << "answers" << "" << "retention" << false;
+        QTest::newRow("an index of the answers") << "answers_entry" << "" << "drill" << false;
+        QTest::newRow("the sums: at opening") << "entry_sums" << "" << "" << true;
+        QTest::newRow("the drills: at opening") << "drills" << "" << "" << true;
+        QTest::newRow("answers, schema step due: at opening") << "answers" << "schema" << "" << true;
+        QTest::newRow("answers, not yet WAL: at opening") << "answers" << "journal" << "" << true;
+    }
+    void deferredCheck()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, older);
+        QFETCH(QString, write);
+        QFETCH(bool, atOpening);
+        const QString path = freshPath();
+        QVERIFY(LongRecord(path, 5000));
+        {
+            RawDb raw(path, QStringLiteral("older"));
+            if (older == QLatin1String("schema"))
+                for (const QString& sql : {QStringLiteral("DROP TABLE cards"), QStringLiteral("DROP TABLE card_schedule"),
+                                           QStringLiteral("PRAGMA user_version = %1").arg(RecordStore::kSchemaVersion - 1)})
+                    QVERIFY(raw.exec(sql));
+            if (older == QLatin1String("journal"))
+                QVERIFY(raw.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        }
+        const QByteArray bytes = DamageLastPageOf(path, table);
+        QVERIFY(!bytes.isEmpty());
+
+        RecordStore s(path, OpenCheck::Deferred);
+        int told = 0;
+        s.whenChecked([&] { ++told; });
+        if (atOpening) {
+            QCOMPARE(s.state(), RecordState::Damaged);
+            QVERIFY(!s.checking());
+        } else {
+            QVERIFY(s.isOn());
+            if (write == QLatin1String("drill"))
+                Play(s, Info(0, false, 1), {{1, 4, 4, 500}}, 0, 500);
+            else if (write == QLatin1String("reset"))
+                QVERIFY(!s.reset());
+            else if (write == QLatin1String("retention"))
+                QVERIFY(!s.setRetention(0.85));
+            // Told once, from the event loop, however the result was taken.
+            QTRY_VERIFY_WITH_TIMEOUT(told > 0, 60000);
+            QCOMPARE(s.state(), RecordState::Damaged);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(told, atOpening ? 0 : 1);
+        QVERIFY(!s.movedAsideTo().isEmpty());
+        QCOMPARE(ReadAll(s.movedAsideTo()), bytes);
+        QVERIFY(ReadAll(s.movedAsideTo() + QStringLiteral("-wal")).isEmpty());
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        QVERIFY(s.statusText().contains(QFileInfo(s.movedAsideTo()).fileName()));
+        QVERIFY(s.answers().isEmpty());
+    }
+
     // Another program drilling on the file keeps its -wal and -shm open:
     // they go aside with a damaged file, so the new record starts with none
     // of them (and never with the other program's pages).
