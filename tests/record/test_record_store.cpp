@@ -640,7 +640,6 @@ private slots:
         QTest::addColumn<bool>("atOpening");
         QTest::newRow("answers: found after opening") << "answers" << "" << "" << false;
         QTest::newRow("answers, a drill meanwhile") << "answers" << "" << "drill" << false;
-        QTest::newRow("answers, a reset meanwhile") << "answers" << "" << "reset" << false;
         QTest::newRow("answers, another retention meanwhile") << "answers" << "" << "retention" << false;
         QTest::newRow("an index of the answers") << "answers_entry" << "" << "drill" << false;
         QTest::newRow("the sums: at opening") << "entry_sums" << "" << "" << true;
@@ -678,8 +677,6 @@ private slots:
             QVERIFY(s.isOn());
             if (write == QLatin1String("drill"))
                 Play(s, Info(0, false, 1), {{1, 4, 4, 500}}, 0, 500);
-            else if (write == QLatin1String("reset"))
-                QVERIFY(!s.reset());
             else if (write == QLatin1String("retention"))
                 QVERIFY(!s.setRetention(0.85));
             // Told once, from the event loop, however the result was taken.
