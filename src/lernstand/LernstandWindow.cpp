@@ -432,8 +432,8 @@ void LernstandWindow::refreshReviews()
     // Days practised in a row, up to today, or up to yesterday while today
     // has no drill yet.
     QSet<int> practised;
-    for (const DrillRecord& d : store_.history())
-        practised.insert(book.today(d.started.toMSecsSinceEpoch()));
+    for (const qint64 started : store_.drillStarts())
+        practised.insert(book.today(started));
     int day = practised.contains(today) ? today : today - 1;
     int streak = 0;
     for (; practised.contains(day); --day)

@@ -332,6 +332,15 @@ QList<DrillRecord> RecordStore::history(const DrillFilter& drills) const
     return endedDrills(DrillFilterSql(drills), QStringLiteral("d.started, d.id"));
 }
 
+QList<qint64> RecordStore::drillStarts() const
+{
+    QList<qint64> out;
+    std::optional<QSqlQuery> q = select(QStringLiteral("SELECT started FROM drills WHERE ended IS NOT NULL"));
+    while (q && q->next())
+        out.append(q->value(0).toLongLong());
+    return out;
+}
+
 std::optional<DrillRecord> RecordStore::lastDrill() const
 {
     const QList<DrillRecord> last = endedDrills(QStringLiteral("1"), QStringLiteral("d.started DESC, d.id DESC LIMIT 1"));

@@ -155,6 +155,9 @@ public:
     QList<Confusion> topPairs(const DrillFilter& drills = {}, int limit = 10) const;
     // Drills that ended, oldest first.
     QList<DrillRecord> history(const DrillFilter& drills = {}) const;
+    // When each of them started (ms since the epoch), of any script and
+    // view, in no order: the days practised, without reading whole drills.
+    QList<qint64> drillStarts() const;
     // The last of them, of any script and view.
     std::optional<DrillRecord> lastDrill() const;
     QList<AnswerRecord> answers() const;

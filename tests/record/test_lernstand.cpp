@@ -175,6 +175,7 @@ private slots:
         // Drills on three days in a row and one before a gap; the last one
         // asks ぬ and あ right and か wrong.
         Play(store, Info(1, false, 1, day.addDays(-5)), {{1, KA, KA, 900}}, 0, 900);
+        store.drillStarted(Info(1, false, 1, day.addDays(-3)));  // left unfinished: no day practised
         Play(store, Info(1, false, 1, day.addDays(-2)), {{1, KA, KA, 900}}, 0, 900);
         Play(store, Info(1, false, 1, day.addDays(-1)), {{1, KA, KA, 900}}, 0, 900);
         Play(store, Info(0, false, 3, day), {{1, NU, NU, 900}, {2, A, A, 800}, {3, KA, ME, 900}, {3, KA, KA, 1900}}, 1, 4000);
