@@ -30,16 +30,25 @@ using namespace sw;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 double Ms(const std::function<void()>& f, int runs = 5)
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        t.push_back(Since(t0));
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return Median(t);
 }
 
 // kB of the process's resident memory: now, and its peak since the reset.
@@ -124,16 +133,32 @@ void Measure(int answers, const KanaChart& chart)
     test::ScriptedDialogs dialogs;
     test::ScriptedFiles files;
     test::MemorySettings state;
-    // As RunLernstand opens it: the last drill's script and table, shown.
-    Report(answers, "record window: built, shown, painted", Ms([&] {
-               RecordStore s(path);
-               const std::optional<DrillRecord> last = s.lastDrill();
-               LernstandWindow w(s, chart, dialogs, files, state, nullptr, last ? last->script : 0,
-                                 last ? last->table : 0);
-               w.show();
-               QCoreApplication::processEvents();
-               w.grab();
-           }));
+    // As RunLernstand opens it: the last drill's script and table, shown,
+    // the whole check deferred; then until its result is in. The same with
+    // the whole file checked first, as a drill opens the record.
+    for (const OpenCheck check : {OpenCheck::Deferred, OpenCheck::Whole}) {
+        std::vector<double> frame, checked;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            RecordStore s(path, check);
+            const std::optional<DrillRecord> last = s.lastDrill();
+            LernstandWindow w(s, chart, dialogs, files, state, nullptr, last ? last->script : 0,
+                              last ? last->table : 0);
+            w.show();
+            QCoreApplication::processEvents();
+            w.grab();
+            frame.push_back(Since(t0));
+            while (s.checking())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            checked.push_back(Since(t0));
+        }
+        if (check == OpenCheck::Deferred) {
+            Report(answers, "record window: built, shown, painted", Median(frame));
+            Report(answers, "record window: the whole check's result in", Median(checked));
+        } else {
+            Report(answers, "record window, whole check first: painted", Median(frame));
+        }
+    }
     {
         LernstandWindow w(store, chart, dialogs, files, state);
         w.show();
@@ -169,7 +194,7 @@ void Measure(int answers, const KanaChart& chart)
                  900 + i % 2000};
         if (!a.right)
             a.clicked = a.entry % 104 + 1;
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         store.answered(a);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
