@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -80,6 +81,17 @@ void Measure(int answers, const KanaChart& chart)
         return;
     }
     Report(answers, "opening the record (its damage check)", Ms([&] { RecordStore s(path); }));
+    {
+        // The record window's: the first view's tables checked; the rest
+        // runs on, and waits, outside the time.
+        std::vector<double> t;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            auto s = std::make_unique<RecordStore>(path, OpenCheck::Deferred);
+            t.push_back(Since(t0));
+        }
+        Report(answers, "opening it, the whole check deferred", Median(t));
+    }
     RecordStore store(path);
     {
         // "Fällig heute": the kept states read back, the due list of the
