@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -185,6 +186,12 @@ void Measure(int answers, const KanaChart& chart)
                }));
         Report(answers, "record window: view changed", Ms([&] {
                    w.setView(1, w.romajiView() ? std::optional<bool>() : std::optional<bool>(true), 0);
+                   w.grab();
+               }));
+        // The tab "Wiederholungen" read again, as a new clock does, and shown.
+        w.tabs()->setCurrentIndex(3);
+        Report(answers, "record window: reviews tab refreshed", Ms([&] {
+                   w.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
                    w.grab();
                }));
     }
