@@ -2,21 +2,17 @@
 #include "FontMap.h"
 #include "Twips.h"
 
-#include <QAccessible>
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 namespace sw {
 
-// The name a screen reader reads for w; a change is announced.
+// The name a screen reader reads for w. Qt announces a change itself (a
+// second event of ours made readers hear each change twice).
 inline void SetAccessibleText(QWidget* w, const QString& name)
 {
-    if (w->accessibleName() == name)
-        return;
     w->setAccessibleName(name);
-    QAccessibleEvent e(w, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&e);
 }
 
 // What every control of the window carries: position and size in twips,
