@@ -8,11 +8,12 @@
 
 namespace sw {
 
-// The name a screen reader reads for w. Qt announces a change itself (a
-// second event of ours made readers hear each change twice).
+// The name a screen reader reads for w. Qt announces each call itself, the
+// same name again too: only a change is passed on.
 inline void SetAccessibleText(QWidget* w, const QString& name)
 {
-    w->setAccessibleName(name);
+    if (w->accessibleName() != name)
+        w->setAccessibleName(name);
 }
 
 // What every control of the window carries: position and size in twips,

@@ -301,6 +301,8 @@ private slots:
         QCOMPARE(reader.names(fx.c().fChr), QStringList{question(2)});
         QCOMPARE(reader.names(fx.t().lRest), QStringList{QStringLiteral("9")});
         QCOMPARE(reader.names(fx.t().lErr), QStringList{});
+        if (Heard(mode))  // the loudspeaker again: nothing new to say
+            QCOMPARE(reader.names(fx.c().ulChr), QStringList{});
     }
 
     // The designed drill keeps its keys: Space stays the start button's.

@@ -24,13 +24,17 @@ def fail(why):
     sys.exit(1)
 
 
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def pump_until(test, what):
     """Runs the events' loop until test() holds; fails after the limit."""
-    context = GLib.MainContext.default()
     end = time.monotonic() + limit
     while True:
-        while context.pending():
-            context.iteration(False)
+        pump()
         try:
             if test():
                 return
@@ -109,7 +113,14 @@ for o in (panel, hint, rest, errors, cell):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
+    """Sends keys or clicks, taking the events meanwhile, so that each name
+    is read close to its change."""
+    p = subprocess.Popen(["xdotool", *args])
+    while p.poll() is None:
+        pump()
+        time.sleep(0.005)
+    if p.returncode != 0:
+        fail(f"xdotool {' '.join(args)} failed")
 
 
 def read(o):
