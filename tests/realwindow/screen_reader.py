@@ -14,6 +14,7 @@ from gi.repository import GLib
 
 window, start_x, start_y, limit = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
 heard = []  # (object, new name), in the order the events came
+app = panel = hint = rest = errors = None
 
 
 def fail(why):
@@ -63,9 +64,6 @@ def on_name(event):
         pass  # gone already
 
 
-app = None
-
-
 def find_app():
     global app
     desktop = pyatspi.Registry.getDesktop(0)
@@ -81,6 +79,8 @@ pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessib
 pump_until(find_app, "no application 'Silbenwerker' on the accessibility bus, or no panel 'Zeichen'")
 
 objects = list(walk(app))
+
+
 def one(test, what):
     found = [o for o in objects if test(o)]
     if len(found) != 1:
