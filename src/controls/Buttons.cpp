@@ -1,5 +1,7 @@
 #include "Buttons.h"
 
+#include "Accessibility.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -34,6 +36,7 @@ void drawBevel(QPainter& p, const QRect& r, bool down)
 
 ButtonBase::ButtonBase(QWidget* parent) : Control<QAbstractButton>(parent)
 {
+    UseControlAccessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -122,6 +125,7 @@ void CheckBox::setValue(int value)
         return;
     value_ = value;
     update();
+    AnnounceChecked(this);
     emit Click();
 }
 
@@ -169,6 +173,7 @@ void UniOption::setValue(bool value)
         return;
     value_ = value;
     update();
+    AnnounceChecked(this);
     if (!value)
         return;
     if (QWidget* group = parentWidget()) {

@@ -2,21 +2,18 @@
 #include "FontMap.h"
 #include "Twips.h"
 
-#include <QAccessible>
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 namespace sw {
 
-// The name a screen reader reads for w; a change is announced.
+// The name a screen reader reads for w. Qt announces each call itself, the
+// same name again too: only a change is passed on.
 inline void SetAccessibleText(QWidget* w, const QString& name)
 {
-    if (w->accessibleName() == name)
-        return;
-    w->setAccessibleName(name);
-    QAccessibleEvent e(w, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&e);
+    if (w->accessibleName() != name)
+        w->setAccessibleName(name);
 }
 
 // What every control of the window carries: position and size in twips,

@@ -1,11 +1,14 @@
 #include "Labels.h"
 
+#include "Accessibility.h"
+
 #include <QPainter>
 
 namespace sw {
 
 Label::Label(QWidget* parent) : Control<QWidget>(parent)
 {
+    UseControlAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
@@ -14,8 +17,9 @@ void Label::setCaption(const QString& caption)
     if (caption == caption_)
         return;
     caption_ = caption;
-    // What a screen reader reads, announced on every change.
-    SetAccessibleText(this, shown(caption_));
+    // What a screen reader reads, announced on every change; the label
+    // draws the access-key mark as an underline.
+    SetAccessibleText(this, PlainCaption(shown(caption_)));
     update();
 }
 
@@ -30,6 +34,7 @@ void Label::paintEvent(QPaintEvent*)
 
 UniLabel::UniLabel(QWidget* parent) : Control<QWidget>(parent)
 {
+    UseControlAccessibility();
     autoSize();
 }
 

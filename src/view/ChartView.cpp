@@ -13,6 +13,12 @@ const QString kRomajiFont = QStringLiteral("Comic Sans MS");
 constexpr int kBlockSwitch = 34;
 constexpr int kBlockSwitchMirror = 35;
 
+// The caption is a sign in a symbol font; a screen reader says the words.
+void nameSwitch(CheckBox* sw)
+{
+    SetAccessibleText(sw, sw->Value() != 0 ? QStringLiteral("Zeile an") : QStringLiteral("Zeile aus"));
+}
+
 } // namespace
 
 ChartView::ChartView(ChartControls& controls, const KanaChart& chart, Sound& sound,
@@ -28,8 +34,10 @@ void ChartView::connectControls()
         connect(c_.uoTab[i], &ButtonBase::Click, this, [this, i] { uoTab_Click(i); });
     }
     connect(c_.uckRoma, &ButtonBase::Click, this, &ChartView::uckRoma_Click);
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < 36; ++i) {
         connect(c_.ckSel[i], &ButtonBase::Click, this, [this, i] { ckSel_Click(i); });
+        nameSwitch(c_.ckSel[i]);  // the settings may keep the design's value: no click
+    }
     connect(c_.ulChr, &UniLabel::Change, this, [this] { panel_.ulChr_Change(); });
     for (int k = 1; k <= kEntries; ++k)
         connect(c_.uc[k], &ButtonBase::Click, this, [this, k] { emit CellClick(k); });
@@ -185,7 +193,7 @@ void ChartView::ckSel_Click(int Index)
     CheckBox* sw = c_.ckSel[Index];
     const bool on = sw->Value() != 0;
     sw->setCaption(on ? kCheck : kCross);
-    SetAccessibleText(sw, on ? QStringLiteral("Zeile an") : QStringLiteral("Zeile aus"));
+    nameSwitch(sw);
     sw->setForeColor(on ? colours::kGreen : colours::kRed);
     // The two block switches mirror each other; a change runs the other's handler.
     if (Index == kBlockSwitch)

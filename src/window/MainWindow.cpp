@@ -80,6 +80,7 @@ void MainWindow::Init()
     // What the screen reader says of the parts whose captions are figures or signs.
     form.training.lRest->setAccessibleDescription(QStringLiteral("Verbleibende Fragen"));
     form.training.lErr->setAccessibleDescription(QStringLiteral("Fehler"));
+    form.training.tMax->setAccessibleName(QStringLiteral("Abzufragende Zeichen"));
     form.chart.lHinweis->setAccessibleDescription(QStringLiteral("Hinweis"));
     form.chart.fChr->setAccessibleName(QStringLiteral("Zeichen"));
     for (CheckBox* sw : form.chart.ckSel)

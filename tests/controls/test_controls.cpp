@@ -2,12 +2,46 @@
 #include "controls/FontMap.h"
 #include "controls/Labels.h"
 #include "controls/TextBox.h"
+#include "ScreenReader.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace sw;
+using sw::test::ScreenReader;
+
+namespace {
+
+// A control of the pack that holds a caption, as a screen reader sees it.
+struct Kind {
+    std::function<QWidget*(QWidget* parent, const QString& caption)> make;
+    std::function<void(QWidget*, bool)> turn;  // null: no on or off
+};
+
+template <class C>
+Kind kind(std::function<void(C*, bool)> turn = nullptr)
+{
+    Kind k;
+    k.make = [](QWidget* parent, const QString& caption) {
+        C* c = nullptr;
+        if constexpr (std::is_same_v<C, CheckBox>)
+            c = new C(CheckBox::Style::Standard, parent);
+        else
+            c = new C(parent);
+        c->setCaption(caption);
+        return static_cast<QWidget*>(c);
+    };
+    if (turn)
+        k.turn = [turn](QWidget* w, bool on) { turn(static_cast<C*>(w), on); };
+    return k;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(QAccessible::Role)
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -40,6 +74,48 @@ private slots:
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_Space);
         QCOMPARE(box.Value(), 1);
+    }
+
+    // The role a reader names, the caption without the access-key mark it
+    // draws as an underline as the name (a Unicode label draws the "&"), and for switches and options their state, announced when
+    // it changes (by the user or by the program).
+    void accessibility_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        auto box = [](CheckBox* c, bool on) { c->setValue(on); };
+        QTest::newRow("switch") << kind<CheckBox>(box) << QAccessible::CheckBox << "Start";
+        QTest::newRow("Unicode switch") << kind<UniCheck>(box) << QAccessible::CheckBox << "Start";
+        QTest::newRow("option") << kind<UniOption>([](UniOption* o, bool on) { o->setValue(on); })
+                                << QAccessible::RadioButton << "Start";
+        QTest::newRow("cell") << kind<UniButton>() << QAccessible::Button << "Start";
+        QTest::newRow("label") << kind<Label>() << QAccessible::StaticText << "Start";
+        QTest::newRow("Unicode label") << kind<UniLabel>() << QAccessible::StaticText << "&Start";
+    }
+    void accessibility()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        ScreenReader reader;
+        QWidget group;
+        QWidget* w = kind.make(&group, QStringLiteral("&Start"));
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(i);
+        QCOMPARE(i->role(), role);
+        QCOMPARE(i->text(QAccessible::Name), name);
+        if (!kind.turn)
+            return;
+        QVERIFY(!i->state().checked);
+        reader.clear();
+        kind.turn(w, true);
+        QVERIFY(i->state().checked);
+        QCOMPARE(reader.names(w, QAccessible::StateChanged).size(), 1);
+        // The reader's press does what a click does.
+        QVERIFY(i->actionInterface());
+        i->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(i->state().checked, role == QAccessible::RadioButton);
     }
 
     void accessKeys_data()

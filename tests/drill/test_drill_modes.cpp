@@ -2,6 +2,7 @@
 // window on the doubles: what the panel and the hint line show, the keys,
 // the answers recorded, and the speech a heard drill needs.
 #include "DrillFixture.h"
+#include "ScreenReader.h"
 
 #include "controls/Palette.h"
 #include "window/ProgVersion.h"
@@ -221,8 +222,7 @@ private slots:
 
     // A screen reader reads the question, the cells, the counters and the
     // hint line as they change; a dictation drill's question without its
-    // syllable. (The offscreen platform has no accessibility bridge, so
-    // the change events themselves are not heard here.)
+    // syllable. (The change events: announcements below.)
     void screenReader_data()
     {
         QTest::addColumn<DrillMode>("mode");
@@ -248,6 +248,61 @@ private slots:
         QCOMPARE(name(fx.c().fChr).left(16), QStringLiteral("Frage 2 von 10: "));
         QCOMPARE(name(fx.t().lRest), QStringLiteral("9"));
         QCOMPARE(name(fx.t().lErr), QStringLiteral("1"));
+    }
+
+    // What a screen reader is told as the drill goes on: the panel's new
+    // question, the result in the hint line, the counters; each name
+    // already readable when its change is announced. Typed answers and
+    // clicked ones, shown questions and heard ones.
+    void announcements_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::newRow("Diktat") << DrillMode::Dictation;
+        QTest::newRow("Tippen") << DrillMode::Type;
+        QTest::newRow("Zeigen") << DrillMode::ShowClick;
+        QTest::newRow("Hören") << DrillMode::Listen;
+    }
+    void announcements()
+    {
+        QFETCH(DrillMode, mode);
+        ScreenReader reader;
+        QVERIFY(ScreenReader::active());
+        auto question = [&](int n) {
+            return QStringLiteral("Frage %1 von 10: ").arg(n) +
+                   (Heard(mode) ? QStringLiteral("bitte zuhören") : fx.chart().hira(fx.rightCell() - 1));
+        };
+        auto last = [&](QObject* o) {
+            const QStringList names = reader.names(o);
+            return names.isEmpty() ? QStringLiteral("(nothing)") : names.last();
+        };
+        start(mode);
+        QCOMPARE(last(fx.c().fChr), question(1));
+        QCOMPARE(last(fx.t().lRest), QStringLiteral("10"));
+        QCOMPARE(last(fx.t().lErr), QStringLiteral("0"));
+
+        reader.clear();
+        if (Typed(mode)) {
+            type(QStringLiteral("qq"));
+            key(Qt::Key_Return);
+            QCOMPARE(last(fx.c().lHinweis), "Richtig: " + askedRoma());
+        } else {
+            fx.answerWrong();
+        }
+        QCOMPARE(reader.names(fx.t().lErr), QStringList{QStringLiteral("1")});
+        QCOMPARE(reader.names(fx.c().fChr), QStringList{});
+
+        reader.clear();
+        if (Typed(mode)) {
+            type(Spellings(askedRoma(), InTable1(fx.rightCell())).first());
+            key(Qt::Key_Return);
+        } else {
+            fx.answerRight();
+        }
+        QCOMPARE(reader.names(fx.c().fChr), QStringList{question(2)});
+        QCOMPARE(reader.names(fx.t().lRest), QStringList{QStringLiteral("9")});
+        QCOMPARE(reader.names(fx.t().lErr), QStringList{});
+        if (Heard(mode))  // the loudspeaker again: nothing new to say
+            QCOMPARE(reader.names(fx.c().ulChr), QStringList{});
     }
 
     // The designed drill keeps its keys: Space stays the start button's.

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -171,6 +172,24 @@ private slots:
         c.ckSel[7]->setValue(1);
         QVERIFY(c.uc[57]->Enabled());
         QVERIFY(!c.uc[58]->Enabled());
+    }
+
+    // A screen reader says whether a row is on (the caption is a sign),
+    // from the start, whether the settings changed the switch or not.
+    void switchNames()
+    {
+        fx.window.reset();
+        fx.settings.values.insert(QStringLiteral("Silbenwerker\\Select/Row.03"), QStringLiteral("0"));
+        fx.load();
+        auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        ChartControls& c = fx.c();
+        QCOMPARE(c.ckSel[3]->Value(), 0);
+        QCOMPARE(c.ckSel[0]->Value(), 1);
+        for (int i = 0; i < 36; ++i)
+            QCOMPARE(name(c.ckSel[i]), c.ckSel[i]->Value() ? QStringLiteral("Zeile an") : QStringLiteral("Zeile aus"));
+        QTest::mouseClick(c.ckSel[0], Qt::LeftButton);
+        QCOMPARE(name(c.ckSel[0]), QStringLiteral("Zeile aus"));
+        QCOMPARE(name(fx.form().training.tMax), QStringLiteral("Abzufragende Zeichen"));
     }
 
     void selListKeepsItsContentWhenNothingIsOn()
