@@ -229,7 +229,10 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
     if (from < 0 || from >= frames || sounds_.isEmpty())
         return {};
     const std::vector<float> played = toMono(capture.constData() + from * channels_, frames - from, channels_);
-    const std::vector<float> x = toEarRate(played, rate_);
+    std::vector<float> x = toEarRate(played, rate_);
+    // At the rough rate the capture may end a sample or two short of a
+    // recording that is in it in whole; the close look decides.
+    x.resize(x.size() + 8);
     const auto n = qsizetype(x.size());
     std::vector<double> energy(std::size_t(n) + 1, 0.0);  // running sum of squares
     for (qsizetype i = 0; i < n; ++i)
@@ -240,8 +243,9 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
     // where it comes near, then how close it is there frame by frame.
     struct Place {
         int sound;
-        qsizetype at;
+        qsizetype at;        // at the rough rate
         double score;
+        qsizetype exact;     // at the capture's
     };
     std::vector<Place> near;
     const qsizetype step = kBlock - longest_ + 1;
@@ -276,7 +280,7 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
                         bestAt = b + t;
                     }
                     if (bestAt >= 0 && (t + 1 == last || (b + t + 1 - bestAt) >= len)) {
-                        near.push_back({int(s + which), bestAt, 0.0});
+                        near.push_back({int(s + which), bestAt, 0.0, -1});
                         best = kNear;
                         bestAt = -1;
                     }
@@ -287,8 +291,13 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
     // At the capture's rate the rough place is a few frames out.
     for (Place& p : near) {
         const qsizetype at = qsizetype(std::llround(double(p.at) * rate_ / kRate));
-        for (qsizetype d = -4; d <= 4; ++d)
-            p.score = std::max(p.score, closeness(sounds_[p.sound], played, at + d));
+        for (qsizetype d = -4; d <= 4; ++d) {
+            const double score = closeness(sounds_[p.sound], played, at + d);
+            if (score > p.score) {
+                p.score = score;
+                p.exact = at + d;
+            }
+        }
     }
     std::sort(near.begin(), near.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
 
@@ -312,7 +321,7 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
                 h.next = p.score;
                 h.nextName = sounds_[p.sound].names.first();
             }
-        h.endFrame = from + qint64(std::llround(double(span(*pick)) * rate_ / kRate));
+        h.endFrame = from + pick->exact + qint64(sounds_[pick->sound].played.size());
         heard << h;
         free = span(*pick);
     }

@@ -139,6 +139,19 @@ private slots:
         QCOMPARE(ear.sounds(), 204 - 18);  // 14 pairs and 2 threes
     }
 
+    // The script asks while the program is still writing: half a syllable
+    // is not heard yet.
+    void aSyllableIsHeardOnceWritten()
+    {
+        QVector<qint16> s = capture({"WAV-TAB1/ka"}, 1);
+        const QList<Ear::Heard> whole = listen(s);
+        QCOMPARE(whole.size(), 1);
+        const qint64 end = whole.first().endFrame;
+        const qint64 half = qint64(0.1 * SdlWavePlayer::kFrequency);  // ka is over 0.2 s
+        QCOMPARE(listen(s.mid(0, (end - half) * SdlWavePlayer::kChannels)).size(), 0);
+        QCOMPARE(listen(s.mid(0, end * SdlWavePlayer::kChannels)).size(), 1);
+    }
+
     // Each case: what is played, how fast the device takes it (ms a
     // buffer; cutting a sound needs a slow one), the syllables heard.
     void onlyWholeSyllablesAreHeard_data()
