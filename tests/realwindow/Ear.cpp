@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 namespace swtest {
@@ -18,16 +19,29 @@ namespace {
 
 using Complex = std::complex<float>;
 
+// Without the checks for infinities that std::complex's product makes.
+inline Complex times(Complex a, Complex b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // Loud enough to be the sound, not its lead-in or fade: about -40 dBFS,
 // the recordings are spoken at about -17.
 constexpr float kLoud = 300;
 // The correlation's block; the longest recording (under half a second)
-// leaves most of it for the positions tried.
-constexpr int kBlock = 1 << 14;
+// leaves over half of it for the places tried.
+constexpr int kBlock = 1 << 13;
 
 void fft(std::vector<Complex>& a, bool inverse)
 {
     const std::size_t n = a.size();
+    // The roots of unity for every stage, once per size.
+    static std::vector<Complex> roots;
+    if (roots.size() != n / 2) {
+        roots.resize(n / 2);
+        for (std::size_t k = 0; k < n / 2; ++k)
+            roots[k] = std::polar(1.0f, float(-2 * std::numbers::pi * double(k) / double(n)));
+    }
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
         for (; j & bit; bit >>= 1)
@@ -37,15 +51,13 @@ void fft(std::vector<Complex>& a, bool inverse)
             std::swap(a[i], a[j]);
     }
     for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double angle = 2 * std::numbers::pi / double(len) * (inverse ? 1 : -1);
-        std::vector<Complex> w(len / 2);
-        for (std::size_t k = 0; k < len / 2; ++k)
-            w[k] = Complex(float(std::cos(angle * double(k))), float(std::sin(angle * double(k))));
+        const std::size_t half = len / 2, stride = n / len;
         for (std::size_t i = 0; i < n; i += len)
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const Complex u = a[i + k], v = a[i + k + len / 2] * w[k];
+            for (std::size_t k = 0; k < half; ++k) {
+                const Complex w = inverse ? std::conj(roots[k * stride]) : roots[k * stride];
+                const Complex u = a[i + k], v = times(a[i + k + half], w);
                 a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
+                a[i + k + half] = u - v;
             }
     }
     if (inverse)
@@ -112,22 +124,26 @@ std::vector<float> toMono(const qint16* frames, qsizetype count, int channels)
 std::vector<float> toEarRate(const std::vector<float>& mono, int rate)
 {
     const auto count = qsizetype(mono.size());
-    // Recordings and captures alike end up below 6.4 kHz, whatever the
-    // player's conversion kept above it: what is compared is the same band.
-    // A windowed sinc (Blackman, 16 periods of the slower rate each side),
-    // tabled finely.
+    // Recordings and captures alike end up in the same band, whatever the
+    // player's conversion kept above it. A windowed sinc (Blackman, 16
+    // periods of the slower rate each side), tabled finely once per rate.
     const double step = double(rate) / Ear::kRate;
-    const double cutoff = 6400.0 / rate;  // cycles per input sample
+    const double cutoff = 0.4 * Ear::kRate / rate;  // cycles per input sample
     const int half = int(std::ceil(16 * std::max(1.0, step)));
     constexpr int kFine = 256;
-    std::vector<float> kernel(std::size_t(2 * half * kFine + 2));
-    for (std::size_t i = 0; i < kernel.size(); ++i) {
-        const double d = double(i) / kFine - half;
-        const double x = 2 * cutoff * d;
-        const double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double u = std::clamp((d + half) / (2.0 * half), 0.0, 1.0);
-        const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * u) + 0.08 * std::cos(4 * std::numbers::pi * u);
-        kernel[i] = float(2 * cutoff * sinc * window);
+    static std::map<int, std::vector<float>> kernels;
+    std::vector<float>& kernel = kernels[rate];
+    if (kernel.empty()) {
+        kernel.resize(std::size_t(2 * half * kFine + 2));
+        for (std::size_t i = 0; i < kernel.size(); ++i) {
+            const double d = double(i) / kFine - half;
+            const double x = 2 * cutoff * d;
+            const double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double u = std::clamp((d + half) / (2.0 * half), 0.0, 1.0);
+            const double window =
+                0.42 - 0.5 * std::cos(2 * std::numbers::pi * u) + 0.08 * std::cos(4 * std::numbers::pi * u);
+            kernel[i] = float(2 * cutoff * sinc * window);
+        }
     }
     const auto out = std::size_t(double(count) / step);
     std::vector<float> y(out);
@@ -259,9 +275,11 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
         // as the real part and the other as the imaginary part.
         for (qsizetype s = 0; s < sounds_.size(); s += 2) {
             const bool two = s + 1 < sounds_.size();
-            for (std::size_t k = 0; k < std::size_t(kBlock); ++k)
-                pair[k] = block[k] * spectra_[std::size_t(s)][k]
-                          + (two ? Complex(0, 1) * block[k] * spectra_[std::size_t(s + 1)][k] : Complex());
+            for (std::size_t k = 0; k < std::size_t(kBlock); ++k) {
+                const Complex a = times(block[k], spectra_[std::size_t(s)][k]);
+                const Complex b = two ? times(block[k], spectra_[std::size_t(s + 1)][k]) : Complex();
+                pair[k] = Complex(a.real() - b.imag(), a.imag() + b.real());  // a + i b
+            }
             fft(pair, true);
             for (int which = 0; which < (two ? 2 : 1); ++which) {
                 const Sound& sound = sounds_[s + which];
@@ -289,9 +307,10 @@ QList<Ear::Heard> Ear::listen(const QVector<qint16>& capture, qint64 from) const
         }
     }
     // At the capture's rate the rough place is a few frames out.
+    const qsizetype out = rate_ / kRate + 2;
     for (Place& p : near) {
         const qsizetype at = qsizetype(std::llround(double(p.at) * rate_ / kRate));
-        for (qsizetype d = -4; d <= 4; ++d) {
+        for (qsizetype d = -out; d <= out; ++d) {
             const double score = closeness(sounds_[p.sound], played, at + d);
             if (score > p.score) {
                 p.score = score;

@@ -4,8 +4,8 @@
 // knows. Recordings that are the same samples (homophones) are one sound
 // with all their names.
 //
-// The recordings are first found roughly, at their own rate and below
-// 6.4 kHz, then compared closely with the capture as SDL's converter (the
+// The recordings are first found roughly, at 8 kHz (below 3.2 kHz), then
+// compared closely with the capture as SDL's converter (the
 // player's) brings them to the device's format: the one played scores 1,
 // every other one less, also one that differs only in a quiet consonant.
 #pragma once
@@ -24,8 +24,8 @@ namespace swtest {
 
 class Ear {
 public:
-    // The recordings' rate; a capture is brought to it to find them roughly.
-    static constexpr int kRate = 16000;
+    // The rough rate; recordings and capture are brought to it first.
+    static constexpr int kRate = 8000;
     // A recording is heard where it scores this much, compared closely.
     static constexpr double kSure = 0.999;
     // Whole recordings this alike at the rough rate are compared closely.
@@ -53,7 +53,7 @@ public:
 private:
     struct Sound {
         QStringList names;
-        std::vector<float> core;    // at kRate, below 6.4 kHz
+        std::vector<float> core;    // at kRate
         double norm = 0;
         std::vector<float> played;  // through SDL's converter, at the capture's rate
     };

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace sw;
@@ -34,6 +35,22 @@ int main(int argc, char** argv)
     raw.truncate(raw.size() - raw.size() % (2 * channels));  // a frame being written
     QVector<qint16> capture(raw.size() / 2);
     std::memcpy(capture.data(), raw.constData(), std::size_t(raw.size()));
+
+    // A recording ends in over 30 ms of quiet: until the capture ends in
+    // quiet after a sound, none is in it in whole (and the ear's work is
+    // spared while the program speaks).
+    constexpr int kLoud = 300;
+    const qint64 frames = capture.size() / channels, quiet = SdlWavePlayer::kFrequency / 40;
+    const auto loud = [&](qint64 f) { return std::abs(int(capture[f * channels])) > kLoud; };
+    qint64 at = frames;
+    while (at > from && frames - at < quiet && !loud(at - 1))
+        --at;
+    if (frames - at < quiet)
+        return 1;
+    while (at > from && !loud(at - 1))
+        --at;
+    if (at == from)
+        return 1;
 
     const swtest::Ear ear(EmbeddedResources::instance(), SdlWavePlayer::kFrequency, channels);
     const QList<swtest::Ear::Heard> heard = ear.listen(capture, from);
