@@ -26,7 +26,9 @@ class Ear {
 public:
     // The rough rate; recordings and capture are brought to it first.
     static constexpr int kRate = 8000;
-    // A recording is heard where it scores this much, compared closely.
+    // A recording is heard where it scores this much, compared closely. The
+    // device gets SDL's conversion unchanged: the one played scores 1, the
+    // closest other one (to for tyo) under 0.99.
     static constexpr double kSure = 0.999;
     // Whole recordings this alike at the rough rate are compared closely.
     static constexpr double kNear = 0.8;

@@ -1,8 +1,8 @@
 // The ear that answers the listening drill in the real window, on what the
 // program's player writes to SDL's disk driver: every recording the chart
 // is spoken with is heard as itself, in the order played, and as nothing
-// else; homophones are one sound; words, effects and a cut syllable are not
-// heard as syllables.
+// else; homophones are one sound; words, effects, a cut syllable and one
+// still being written are not heard as syllables.
 #include "Ear.h"
 #include "chart/KanaChart.h"
 #include "platform/ResourceStore.h"
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-
 
 using namespace sw;
 using swtest::Ear;
