@@ -89,13 +89,14 @@ frame() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# start_app: runs the program with its settings in $WORK/config.
+# start_app: runs the program with its settings in $WORK/config; its sound
+# goes nowhere, or where AUDIO_DRIVER (an SDL driver) takes it.
 start_app() {
     export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
     export SILBENWERKER_MACHINE_DIR="$WORK/machine"  # never the real machine registry
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
-    SDL_AUDIODRIVER=dummy "$BIN" "$@" >"$WORK/app.log" 2>&1 &
+    SDL_AUDIODRIVER=${AUDIO_DRIVER:-dummy} "$BIN" "$@" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
 }
 
