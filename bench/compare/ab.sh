@@ -37,8 +37,9 @@ for ((r = 0; r < PAIRS; r++)); do
 done
 
 c() { awk "{print $1}" "$WORK/pairs" | median; }
-printf '%-6s %5s %10s %11s %14s\n' build pairs "mapped ms" "painted ms" "peak RSS kB"
-printf '%-6s %5s %10s %11s %14s\n' old "$(wc -l < "$WORK/pairs")" "$(c '$1')" "$(c '$2')" "$(c '$3')"
-printf '%-6s %5s %10s %11s %14s\n' new "$(wc -l < "$WORK/pairs")" "$(c '$4')" "$(c '$5')" "$(c '$6')"
-printf 'new / old, median of the pairs: mapped %.2f, painted %.2f, peak RSS %+.1f MB\n' \
-    "$(c '$4/$1')" "$(c '$5/$2')" "$(awk '{print ($6-$3)/1024}' "$WORK/pairs" | median)"
+# A pair's line: old's "MAPPED PAINTED PEAK_KB LAST", then new's.
+printf '%-6s %5s %10s %11s %9s %14s\n' build pairs "mapped ms" "painted ms" "last ms" "peak RSS kB"
+printf '%-6s %5s %10s %11s %9s %14s\n' old "$(wc -l < "$WORK/pairs")" "$(c '$1')" "$(c '$2')" "$(c '$4')" "$(c '$3')"
+printf '%-6s %5s %10s %11s %9s %14s\n' new "$(wc -l < "$WORK/pairs")" "$(c '$5')" "$(c '$6')" "$(c '$8')" "$(c '$7')"
+printf 'new / old, median of the pairs: mapped %.2f, painted %.2f, last %.2f, peak RSS %+.1f MB\n' \
+    "$(c '$5/$1')" "$(c '$6/$2')" "$(c '$8/$4')" "$(awk '{print ($7-$3)/1024}' "$WORK/pairs" | median)"

@@ -3,7 +3,8 @@
 # (the floor Qt itself sets) and Debian's kanatest (the peer, when installed),
 # under one Xvfb in one run. Every start is watched by startwatch: process
 # start to MapNotify ("mapped"), to the end of the first burst of damage that
-# leaves the window non-blank ("painted"), and the peak resident set.
+# leaves the window non-blank ("painted"), to the last repaint of the window
+# in the first second ("last"), and the peak resident set after that second.
 #
 #   bench/compare/compare.sh [BUILD-DIR] [RUNS]      (RUNS default 21)
 #
@@ -64,14 +65,15 @@ done
 
 col() { awk -v c="$2" '{print $c}' "$1" | median; }
 
-printf '%-7s %-13s %5s %10s %11s %14s\n' start program runs "mapped ms" "painted ms" "peak RSS kB"
-declare -A M P K
+printf '%-7s %-13s %5s %10s %11s %9s %14s\n' start program runs "mapped ms" "painted ms" "last ms" "peak RSS kB"
+declare -A M P K L
 for series in first second; do
     for p in "${names[@]}"; do
         f=$WORK/$series-$p
         M[$series-$p]=$(col "$f" 1); P[$series-$p]=$(col "$f" 2); K[$series-$p]=$(col "$f" 3)
-        printf '%-7s %-13s %5s %10s %11s %14s\n' "$series" "$p" "$(wc -l < "$f")" \
-            "${M[$series-$p]}" "${P[$series-$p]}" "${K[$series-$p]}"
+        L[$series-$p]=$(col "$f" 4)
+        printf '%-7s %-13s %5s %10s %11s %9s %14s\n' "$series" "$p" "$(wc -l < "$f")" \
+            "${M[$series-$p]}" "${P[$series-$p]}" "${L[$series-$p]}" "${K[$series-$p]}"
     done
 done
 for series in first second; do
@@ -81,7 +83,8 @@ for series in first second; do
     if [ -n "${cmd[kanatest]:-}" ]; then
         awk -v s="$series" -v pm="${P[$series-silbenwerker]}" -v pk="${P[$series-kanatest]}" \
             -v mm="${M[$series-silbenwerker]}" -v mk="${M[$series-kanatest]}" \
+            -v lm="${L[$series-silbenwerker]}" -v lk="${L[$series-kanatest]}" \
             -v km="${K[$series-silbenwerker]}" -v kk="${K[$series-kanatest]}" \
-            'BEGIN{printf "%s start: silbenwerker / kanatest: mapped %.2f x, painted %.2f x, peak RSS %.2f x\n", s, mm/mk, pm/pk, km/kk}'
+            'BEGIN{printf "%s start: silbenwerker / kanatest: mapped %.2f x, painted %.2f x, last %.2f x, peak RSS %.2f x\n", s, mm/mk, pm/pk, lm/lk, km/kk}'
     fi
 done

@@ -7,7 +7,11 @@
  *
  * A burst ends after QUIET_MS without damage; -b accepts a blank window (for
  * a bare window, which has nothing else to show). Windows narrower or lower than
- * MIN_SIDE pixels (helper windows) are ignored. Output: "MAPPED PAINTED PEAK_KB".
+ * MIN_SIDE pixels (helper windows) are ignored. After that burst the window is
+ * watched on up to LAST_MS after the start (-l, 1000 unless told): a repaint
+ * nobody asked for still delays the frame the user sees. Output:
+ * "MAPPED PAINTED PEAK_KB LAST", LAST the end of the last damage to the window
+ * up to LAST_MS (PAINTED when there is none after the burst).
  * Exit 1 when no window is painted before TIMEOUT_MS. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -77,16 +81,17 @@ static int non_blank(Display* d, Window w)
 
 int main(int argc, char** argv)
 {
-    double quiet = 60, settle = 400, timeout = 20000;
+    double quiet = 60, settle = 400, timeout = 20000, last_ms = 1000;
     int min_side = 200, blank_ok = 0, opt;
-    while ((opt = getopt(argc, argv, "bq:s:t:m:")) != -1) {
+    while ((opt = getopt(argc, argv, "bq:s:t:m:l:")) != -1) {
         switch (opt) {
         case 'b': blank_ok = 1; break;
         case 'q': quiet = atof(optarg); break;
         case 's': settle = atof(optarg); break;
         case 't': timeout = atof(optarg); break;
         case 'm': min_side = atoi(optarg); break;
-        default: fprintf(stderr, "usage: startwatch [-b] [-q ms] [-s ms] [-t ms] [-m px] -- CMD ARGS...\n"); return 2;
+        case 'l': last_ms = atof(optarg); break;
+        default: fprintf(stderr, "usage: startwatch [-b] [-q ms] [-s ms] [-t ms] [-m px] [-l ms] -- CMD ARGS...\n"); return 2;
         }
     }
     if (optind >= argc) {
@@ -171,6 +176,27 @@ int main(int argc, char** argv)
                 last_damage = te;
         }
     }
+    /* Repaints after the first frame, up to last_ms after the start. */
+    double last = painted;
+    while (painted >= 0) {
+        const double t = now_ms();
+        if (t - t0 >= last_ms)
+            break;
+        if (!XPending(d)) {
+            struct pollfd p = {fd, POLLIN, 0};
+            const double wait = last_ms - (t - t0);
+            poll(&p, 1, wait < 1 ? 1 : (int)wait);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        const double te = now_ms();
+        if (e.type == dmg_event + XDamageNotify) {
+            const XRectangle* r = &((const XDamageNotifyEvent*)&e)->area;
+            if (r->x < x0 + w0 && r->x + r->width > x0 && r->y < y0 + h0 && r->y + r->height > y0)
+                last = te;
+        }
+    }
     long kb = -1;
     if (painted >= 0) {
         usleep((useconds_t)(settle * 1000));
@@ -191,6 +217,6 @@ reaped:
         fprintf(stderr, "startwatch: no painted window within %.0f ms\n", timeout);
         return 1;
     }
-    printf("%.1f %.1f %ld\n", mapped - t0, painted - t0, kb);
+    printf("%.1f %.1f %ld %.1f\n", mapped - t0, painted - t0, kb, last - t0);
     return 0;
 }

@@ -160,6 +160,11 @@ IniSettingsStore::IniSettingsStore(const QString& dir, const QString& applicatio
     if (dir.isEmpty())
         return;
     file_ = dir + u'/' + application + QStringLiteral(".ini");
+    const QByteArray text = CleanText(readSettingsFile(file_));
+    // No file yet (a first start): no folder to make for a reader with
+    // nothing to read.
+    if (text.trimmed().isEmpty())
+        return;
     // Qt's INI reader works on a cleaned copy in a private folder, gone
     // again before the window exists; the real file is only replaced, as a
     // whole, by flush().
@@ -168,7 +173,7 @@ IniSettingsStore::IniSettingsStore(const QString& dir, const QString& applicatio
         return;
     const QString copy = work.filePath(QStringLiteral("settings.ini"));
     QFile f(copy);
-    if (!f.open(QIODevice::WriteOnly) || f.write(CleanText(readSettingsFile(file_))) < 0)
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         return;
     f.close();
     const QSettings read(copy, QSettings::IniFormat);
