@@ -167,7 +167,7 @@ private slots:
     // A question only heard shows a loudspeaker whatever fonts the machine
     // has: a sign of a kana's size in the panel's colour, in its middle,
     // with sharp edges, and no font's box for a missing glyph (a rectangle
-    // whose sides are ink all along).
+    // whose sides are ink all along); gone when the drill stops.
     void listenSign_data()
     {
         QTest::addColumn<DrillMode>("mode");
@@ -186,6 +186,9 @@ private slots:
         const QRect below(QPoint(0, qCeil((hint.bottom() + 2) * dpr)), QPoint(sign.width() - 1, sign.height() - 1));
         const QRect ink = inkBox(sign, below);
         QVERIFY(!ink.isEmpty());
+        // Stopped, the panel is empty again.
+        fx.pressStart();
+        QVERIFY(inkBox(panel->grab().toImage(), below).isEmpty());
         fx.view().panel().SetChar(fx.chart().hira(0), true, fx.view().kanaFont.Name);
         const QRect kana = inkBox(panel->grab().toImage(), below);
         const QString sizes = QStringLiteral("sign %1x%2, kana %3x%4 px")
