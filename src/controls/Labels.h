@@ -46,7 +46,6 @@ public:
     // font, instead of the caption; caption stays what a screen reader
     // reads. Raises Change as setCaption does.
     void showSign(Sign sign, const QString& caption);
-    Sign shownSign() const { return sign_; }
 
 signals:
     void Change();
