@@ -36,7 +36,16 @@ public:
     explicit UniLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return caption_; }
+    // Ends a sign shown.
     void setCaption(const QString& caption);
+
+    // Signs drawn by the label itself, the same on every machine: no font
+    // is sure to have their glyphs.
+    enum class Sign { None, Loudspeaker };
+    // Draws sign in the fore colour, as large as a kana of the label's
+    // font, instead of the caption; caption stays what a screen reader
+    // reads. Raises Change as setCaption does.
+    void showSign(Sign sign, const QString& caption);
 
 signals:
     void Change();
@@ -47,7 +56,9 @@ protected:
 
 private:
     void autoSize();
+    QSizeF signSize() const;
     QString caption_;
+    Sign sign_ = Sign::None;
 };
 
 } // namespace sw

@@ -44,6 +44,9 @@ public:
     virtual void describeQuestion(const QString& text) = 0;
     // The character panel; "" clears it.
     virtual void SetChar(const QString& Text) = 0;
+    // The panel's loudspeaker for a question only heard, drawn, as no font
+    // is sure to have its glyph; name is what a screen reader reads.
+    virtual void showListenSign(const QString& name) = 0;
     // The hint line of the panel: a new text, shown; shown again with the
     // text it has; hidden.
     virtual void showHint(const QString& text) = 0;

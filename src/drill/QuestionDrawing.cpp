@@ -125,6 +125,8 @@ void Drill::NZufall()
         chart_.SetChar(QString());
         chart_.showHint(p.text);
         surface_->startWriting();
+    } else if (Heard(kind_.mode)) {
+        chart_.showListenSign(p.text);
     } else {
         chart_.SetChar(p.text);
     }

@@ -32,6 +32,17 @@ void CharPanel::SetChar(const QString& Text, bool romajiView, const QString& kan
     l->setCaption(Text);
 }
 
+void CharPanel::SetSign(UniLabel::Sign sign, const QString& caption)
+{
+    UniLabel* l = c_.ulChr;
+    l->setVisible(false);
+    // The sign is drawn in the middle of its label: no glyph to lift or lower.
+    ChrOffsetY = 0;
+    l->setFontFace(kRomajiFont, 128, l->FontBold());
+    l->setVisible(true);
+    l->showSign(sign, caption);
+}
+
 void CharPanel::ulChr_Change()
 {
     const double left = (c_.fChr->Width() - c_.ulChr->Width()) / 2.0;

@@ -15,6 +15,9 @@ public:
     // Shows Text; kana (in kanaFontName) while the chart shows Romaji,
     // Romaji otherwise. "" clears the panel.
     void SetChar(const QString& Text, bool romajiView, const QString& kanaFontName);
+    // Shows a drawn sign instead of text, as large as a single kana;
+    // caption is what a screen reader reads for it.
+    void SetSign(UniLabel::Sign sign, const QString& caption);
     // Centres the label after each change of its caption.
     void ulChr_Change();
     QString text() const { return c_.ulChr->Caption(); }

@@ -229,6 +229,11 @@ void ChartView::SetChar(const QString& Text)
     panel_.SetChar(Text, romajiView(), kanaFont.Name);
 }
 
+void ChartView::showListenSign(const QString& name)
+{
+    panel_.SetSign(UniLabel::Sign::Loudspeaker, name);
+}
+
 bool ChartView::shownTableHasRowOn() const
 {
     constexpr int lastTable1Row = RowOf(kLastTable1Entry);

@@ -51,6 +51,7 @@ public:
 
     // Character panel.
     void SetChar(const QString& Text) override;
+    void showListenSign(const QString& name) override;
     CharPanel& panel() { return panel_; }
 
     bool hiraganaSelected() const override { return c_.uoSys[0]->Value(); }

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QVector3D>
+#include <QtMath>
 
 using namespace sw;
 using namespace sw::test;
@@ -26,6 +28,27 @@ struct Recorded final : AnswerRecorder {
     void answered(const Answer& a) override { answers << a; }
     void drillEnded(const DrillOutcome&) override {}
 };
+
+// A pixel of the character panel's text colour, blended into its
+// background or not.
+bool inked(const QColor& c)
+{
+    const QVector3D b(colours::kCharBack.red(), colours::kCharBack.green(), colours::kCharBack.blue());
+    const QVector3D d = QVector3D(colours::kCharFore.red(), colours::kCharFore.green(), colours::kCharFore.blue()) - b;
+    const QVector3D v = QVector3D(c.red(), c.green(), c.blue()) - b;
+    const float t = QVector3D::dotProduct(v, d) / d.lengthSquared();
+    return t > 0.35f && (v - t * d).length() < 40;
+}
+
+QRect inkBox(const QImage& img, const QRect& within)
+{
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (inked(img.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 } // namespace
 
@@ -139,6 +162,64 @@ private slots:
         fx.pressStart();
         QVERIFY(!fx.drill().running());
         QCOMPARE(fx.c().uckRoma->Value(), 1);
+    }
+
+    // A question only heard shows a loudspeaker whatever fonts the machine
+    // has: a sign of a kana's size in the panel's colour, in its middle,
+    // with sharp edges, and no font's box for a missing glyph (a rectangle
+    // whose sides are ink all along); gone when the drill stops.
+    void listenSign_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::newRow("Hören") << DrillMode::Listen;
+        QTest::newRow("Diktat") << DrillMode::Dictation;
+    }
+    void listenSign()
+    {
+        QFETCH(DrillMode, mode);
+        start(mode);
+        Frame* panel = fx.c().fChr;
+        const QImage sign = panel->grab().toImage();
+        const qreal dpr = sign.devicePixelRatio();
+        // Below the hint line, in the panel's device pixels.
+        const QRect hint = fx.c().lHinweis->geometry();
+        const QRect below(QPoint(0, qCeil((hint.bottom() + 2) * dpr)), QPoint(sign.width() - 1, sign.height() - 1));
+        const QRect ink = inkBox(sign, below);
+        QVERIFY(!ink.isEmpty());
+        // Stopped, the panel is empty again.
+        fx.pressStart();
+        QVERIFY(inkBox(panel->grab().toImage(), below).isEmpty());
+        fx.view().panel().SetChar(fx.chart().hira(0), true, fx.view().kanaFont.Name);
+        const QRect kana = inkBox(panel->grab().toImage(), below);
+        const QString sizes = QStringLiteral("sign %1x%2, kana %3x%4 px")
+                                  .arg(ink.width())
+                                  .arg(ink.height())
+                                  .arg(kana.width())
+                                  .arg(kana.height());
+        QVERIFY2(ink.height() > 0.75 * kana.height() && ink.height() < 1.25 * kana.height(), qPrintable(sizes));
+        QVERIFY2(ink.width() > 0.75 * kana.width() && ink.width() < 1.5 * kana.width(), qPrintable(sizes));
+        const QPointF middle = QRectF(QPointF(), QSizeF(panel->size()) * dpr).center();
+        QVERIFY2(std::abs(QRectF(ink).center().x() - middle.x()) <= 2 * dpr, qPrintable(sizes));
+        QVERIFY2(std::abs(QRectF(ink).center().y() - middle.y()) <= 0.05 * panel->height() * dpr, qPrintable(sizes));
+        // Its left side is the magnet's: a part of the height, all of it
+        // in the full colour, not blurred over two pixels.
+        int left = 0;
+        int leftFull = 0;
+        int top = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            if (inked(sign.pixelColor(ink.left(), y))) {
+                ++left;
+                leftFull += sign.pixelColor(ink.left(), y) == colours::kCharFore;
+            }
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            top += inked(sign.pixelColor(x, ink.top()));
+        QVERIFY2(left < 0.5 * ink.height() && top < 0.5 * ink.width(),
+                 qPrintable(QStringLiteral("a box: %1 of %2 px inked on its left, %3 of %4 on top")
+                                .arg(left)
+                                .arg(ink.height())
+                                .arg(top)
+                                .arg(ink.width())));
+        QCOMPARE(leftFull, left);
     }
 
     // Without speech nothing can be heard: a box says so and no drill starts.
