@@ -62,12 +62,12 @@ QString DrillSession::instruction() const
 {
     switch (kind.mode) {
     case DrillMode::Listen:
-        return hiragana ? QStringLiteral("Hören Sie zu und klicken Sie das Hiragana an ...")
-                        : QStringLiteral("Hören Sie zu und klicken Sie das Katakana an ...");
+        return hiragana ? QStringLiteral("Finden Sie das gehörte Hiragana ...")
+                        : QStringLiteral("Finden Sie das gehörte Katakana ...");
     case DrillMode::Type:
-        return QStringLiteral("Tippen Sie die Silbe in Romaji, dann Enter ...");
+        return QStringLiteral("Tippen Sie das Romaji, dann Enter ...");
     case DrillMode::Dictation:
-        return QStringLiteral("Hören Sie zu, tippen Sie die Silbe, dann Enter ...");
+        return QStringLiteral("Tippen Sie das Gehörte, dann Enter ...");
     case DrillMode::Write:
         return hiragana ? QStringLiteral("Schreiben Sie das passende Hiragana ...")
                         : QStringLiteral("Schreiben Sie das passende Katakana ...");

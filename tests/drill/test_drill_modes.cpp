@@ -386,6 +386,39 @@ private slots:
             QCOMPARE(reader.names(fx.c().ulChr), QStringList{});
     }
 
+    // Every mode's instruction stands on the hint line's one line in its
+    // font, as the designed drill's does: a longer one wraps and is cut.
+    void instructionFitsTheHintLine_data()
+    {
+        QTest::addColumn<DrillMode>("mode");
+        QTest::addColumn<bool>("katakana");
+        for (const bool katakana : {false, true}) {
+            const char* script = katakana ? "Katakana" : "Hiragana";
+            QTest::newRow(qPrintable(QStringLiteral("Zeigen %1").arg(script))) << DrillMode::ShowClick << katakana;
+            QTest::newRow(qPrintable(QStringLiteral("Hören %1").arg(script))) << DrillMode::Listen << katakana;
+            QTest::newRow(qPrintable(QStringLiteral("Tippen %1").arg(script))) << DrillMode::Type << katakana;
+            QTest::newRow(qPrintable(QStringLiteral("Diktat %1").arg(script))) << DrillMode::Dictation << katakana;
+            QTest::newRow(qPrintable(QStringLiteral("Schreiben %1").arg(script))) << DrillMode::Write << katakana;
+        }
+    }
+    void instructionFitsTheHintLine()
+    {
+        QFETCH(DrillMode, mode);
+        QFETCH(bool, katakana);
+        fx.reset();
+        fx.kind = {mode, QuestionSource::Shuffle};
+        fx.settle(10, false);
+        fx.settings.values.insert(QStringLiteral("Silbenwerker/Set.System"), katakana ? "1" : "0");
+        fx.load();
+        fx.pressStart();
+        QVERIFY(fx.drill().running());
+        const auto* line = fx.c().lHinweis;
+        QVERIFY(line->isVisible());
+        const int width = QFontMetrics(line->font()).horizontalAdvance(hint());
+        QVERIFY2(width <= line->contentsRect().width(),
+                 qPrintable(QStringLiteral("\"%1\": %2 px on a line of %3").arg(hint()).arg(width).arg(line->contentsRect().width())));
+    }
+
     // The designed drill keeps its keys: Space stays the start button's.
     void designedDrillKeepsSpace()
     {

@@ -357,11 +357,11 @@ private slots:
         QTest::addColumn<bool>("spoken");
         QTest::addColumn<QString>("instruction");
         QTest::newRow("Hören") << DrillMode::Listen << kListenSign << true
-                               << "Hören Sie zu und klicken Sie das Katakana an ...";
+                               << "Finden Sie das gehörte Katakana ...";
         QTest::newRow("Tippen") << DrillMode::Type << "kana" << false
-                                << "Tippen Sie die Silbe in Romaji, dann Enter ...";
+                                << "Tippen Sie das Romaji, dann Enter ...";
         QTest::newRow("Diktat") << DrillMode::Dictation << kListenSign << true
-                                << "Hören Sie zu, tippen Sie die Silbe, dann Enter ...";
+                                << "Tippen Sie das Gehörte, dann Enter ...";
     }
     void modePrompt()
     {
