@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +248,11 @@ private slots:
         QFETCH(QString, font);
         QFETCH(QString, caption);
         QTEST(FontMap::displayText(font, caption), "drawn");
+        // The face's own family has the glyph: a symbol face names no fallback.
+        FontMap::registerFonts();
+        const QRawFont raw = QRawFont::fromFont(FontMap::font(font, 20.25, false));
+        QFETCH(QString, drawn);
+        QVERIFY2(raw.supportsCharacter(drawn.at(0)), qPrintable(raw.familyName()));
     }
 
     void fontNamesMapToInstalledFamilies()
