@@ -76,13 +76,7 @@ QFont font(const QString& faceName, double pointSize, bool bold)
     const Face face = table().value(faceName.trimmed().toLower());
     const QString family = face.family.isEmpty() ? faceName : face.family;
     QFont f;
-    // Qt 6.4 sorts the system's fallbacks for every script of a font that
-    // names fallback families, even when no glyph is missing. The symbol
-    // family has all a symbol face draws, so it is named alone.
-    if (isSymbolFont(faceName))
-        f.setFamily(family);
-    else
-        f.setFamilies({family, kJapaneseFallback, kSymbolFallback});
+    f.setFamilies({family, kJapaneseFallback, kSymbolFallback});
     if (pointSize > 0)
         f.setPointSizeF(pointSize * face.scale);
     f.setBold(bold);

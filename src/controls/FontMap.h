@@ -16,8 +16,7 @@ namespace FontMap {
 void registerFonts();
 
 // A QFont for the requested face, size in points and weight. Kana always
-// fall back to a Japanese font, whatever text face is asked for; a symbol
-// face draws from its stand-in alone. A stand-in
+// fall back to a Japanese font, whatever face is asked for. A stand-in
 // whose kana are drawn small in its em is made larger than the size asked
 // for, so that its kana stand as large as the other faces'.
 QFont font(const QString& faceName, double pointSize, bool bold);

@@ -248,7 +248,7 @@ private slots:
         QFETCH(QString, font);
         QFETCH(QString, caption);
         QTEST(FontMap::displayText(font, caption), "drawn");
-        // The face's own family has the glyph: a symbol face names no fallback.
+        // The stand-in family itself has the glyph, not a fallback font.
         FontMap::registerFonts();
         const QRawFont raw = QRawFont::fromFont(FontMap::font(font, 20.25, false));
         QFETCH(QString, drawn);
