@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +248,11 @@ private slots:
         QFETCH(QString, font);
         QFETCH(QString, caption);
         QTEST(FontMap::displayText(font, caption), "drawn");
+        // The stand-in family itself has the glyph, not a fallback font.
+        FontMap::registerFonts();
+        const QRawFont raw = QRawFont::fromFont(FontMap::font(font, 20.25, false));
+        QFETCH(QString, drawn);
+        QVERIFY2(raw.supportsCharacter(drawn.at(0)), qPrintable(raw.familyName()));
     }
 
     void fontNamesMapToInstalledFamilies()
