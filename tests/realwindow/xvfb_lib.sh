@@ -79,6 +79,23 @@ start_wm() {
     WM_PID=$!
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_until wm_running || fail "openbox did not start"
+    # openbox names itself before its start-up is over, and a window mapped
+    # meanwhile can stay in its own event queue, unmanaged, until some later
+    # event wakes it. So a probe window must be framed first; each turn
+    # changes a root property, which wakes openbox should the probe's map
+    # be the one held.
+    xmessage -name sw-wm-probe -title sw-wm-probe probe >/dev/null 2>&1 &
+    local probe=$!
+    probe_framed() {
+        xprop -root -f _SW_WAKE 8s -set _SW_WAKE 1 2>/dev/null || true
+        [ -n "$(xdotool search --onlyvisible --name '^sw-wm-probe$' 2>/dev/null)" ]
+    }
+    probe_gone() { [ -z "$(xdotool search --name '^sw-wm-probe$' 2>/dev/null)" ]; }
+    wait_until probe_framed || fail "openbox did not frame a window"
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    xprop -root -remove _SW_WAKE 2>/dev/null || true
+    wait_until probe_gone || fail "the probe window stayed"
 }
 
 # frame ID: prints "X Y W H" of the window manager's frame around the window.
