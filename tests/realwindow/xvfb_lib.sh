@@ -79,6 +79,23 @@ start_wm() {
     WM_PID=$!
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_until wm_running || fail "openbox did not start"
+    # openbox names itself before its start-up is over, and a window mapped
+    # meanwhile can stay in its own event queue, unmanaged, until some later
+    # event wakes it. So a probe window must be framed first; each turn
+    # changes a root property, which wakes openbox should the probe's map
+    # be the one held.
+    xmessage -name sw-wm-probe -title sw-wm-probe probe >/dev/null 2>&1 &
+    local probe=$!
+    probe_framed() {
+        xprop -root -f _SW_WAKE 8s -set _SW_WAKE 1 2>/dev/null || true
+        [ -n "$(xdotool search --onlyvisible --name '^sw-wm-probe$' 2>/dev/null)" ]
+    }
+    probe_gone() { [ -z "$(xdotool search --name '^sw-wm-probe$' 2>/dev/null)" ]; }
+    wait_until probe_framed || fail "openbox did not frame a window"
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    xprop -root -remove _SW_WAKE 2>/dev/null || true
+    wait_until probe_gone || fail "the probe window stayed"
 }
 
 # frame ID: prints "X Y W H" of the window manager's frame around the window.
@@ -111,9 +128,39 @@ wait_window() {
         # Why: whether the program still runs, and what it printed.
         echo "no window matching '$1' (program $(kill -0 "$APP_PID" 2>/dev/null && echo running || echo ended))" >&2
         [ -s "$WORK/app.log" ] && sed 's/^/  program: /' "$WORK/app.log" >&2
+        display_state >&2
         return 1
     fi
     echo "$id"
+}
+
+# display_state: what a report of a missing window needs: the windows on
+# the display with their names and states, the window manager, and where
+# the program stands if it still runs. Each step is bounded, as a hung
+# server or program is what it may have to show.
+display_state() {
+    local t="timeout -k 1 10" w
+    echo "  display $DISPLAY, Xvfb $(kill -0 "$XVFB_PID" 2>/dev/null && echo running || echo ended)"
+    if [ -n "$WM_PID" ]; then
+        echo "  window manager $(kill -0 "$WM_PID" 2>/dev/null && echo running || echo ended)"
+        [ -s "$WORK/wm.log" ] && sed 's/^/  wm: /' "$WORK/wm.log"
+        $t xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST _NET_ACTIVE_WINDOW 2>&1 | sed 's/^/  root: /'
+    fi
+    $t xwininfo -root -tree 2>&1 | sed 's/^/  tree: /'
+    for w in $($t xdotool search --name . 2>/dev/null); do
+        echo "  window $w: $($t xwininfo -id "$w" 2>/dev/null | awk '/Map State/{print $3}')"
+        $t xprop -id "$w" WM_NAME _NET_WM_NAME WM_STATE _NET_WM_STATE WM_CLASS 2>&1 | sed 's/^/    /'
+    done
+    process_state "$APP_PID" program
+    process_state "$WM_PID" wm
+}
+
+# process_state PID LABEL: how the process stands and its threads' stacks.
+process_state() {
+    [ -n "$1" ] && kill -0 "$1" 2>/dev/null || return 0
+    ps -o pid,stat,wchan:24,etime,time,args -p "$1" 2>&1 | sed "s/^/  $2 ps: /"
+    timeout -k 1 10 gdb -p "$1" -batch -nx -ex 'thread apply all bt' 2>&1 |
+        grep -E '^(Thread|#)' | sed "s/^/  $2 stack: /"
 }
 
 # geometry ID: prints "X Y W H".
