@@ -19,11 +19,24 @@ using namespace sw;
 
 namespace {
 
+// The clicks a second apart, as a person's: the record's pacing of writes
+// back to back would time only the bench's own haste.
+class PersonsPace final : public sw::WritePacer {
+public:
+    qint64 nowUs() override { return t_ += 1'000'000; }
+    void pauseUs(qint64) override {}
+
+private:
+    qint64 t_ = 0;
+};
+
 template <bool Recorded>
 void recordedClick(benchmark::State& state)
 {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-answer-XXXXXX"));
     RecordStore store(dir.filePath(QStringLiteral("record.sqlite")));
+    PersonsPace pace;
+    store.setWritePacer(pace);
     test::WindowFixture fx;
     fx.settings.values.insert(QStringLiteral("Silbenwerker/Info.Select"), QStringLiteral("1"));
     fx.settings.values.insert(QStringLiteral("Silbenwerker/Set.Romaji"), QStringLiteral("1"));

@@ -398,9 +398,11 @@ bool RecordStore::reset()
     if (!isOn())
         return false;
     drill_ = 0;
-    return exec(QStringLiteral("BEGIN IMMEDIATE;DELETE FROM answers;DELETE FROM drills;DELETE FROM entry_sums;"
-                               "DELETE FROM time_bands;DELETE FROM time_sums;DELETE FROM confusion_sums;"
-                               "DELETE FROM cards;COMMIT"));
+    return beginWrite()
+           && exec(QStringLiteral("DELETE FROM answers;DELETE FROM drills;DELETE FROM entry_sums;"
+                                  "DELETE FROM time_bands;DELETE FROM time_sums;DELETE FROM confusion_sums;"
+                                  "DELETE FROM cards"))
+           && commitWrite();
 }
 
 } // namespace sw

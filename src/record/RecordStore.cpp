@@ -13,8 +13,11 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -314,6 +317,39 @@ bool RecordStore::exec(const QString& sql)
             return false;
         }
     }
+    return true;
+}
+
+qint64 SteadyWritePacer::nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SteadyWritePacer::pauseUs(qint64 us)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+bool RecordStore::beginWrite()
+{
+    const qint64 now = pacer_->nowUs();
+    if (now < nextWriteUs_)
+        pacer_->pauseUs(nextWriteUs_ - now);
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    writeBeganUs_ = pacer_->nowUs();
+    return true;
+}
+
+bool RecordStore::commitWrite()
+{
+    if (!exec(QStringLiteral("COMMIT")))
+        return false;
+    // The other program polls at up to 100 ms between tries; free three
+    // quarters of the time, the lock is found free within a click's wait.
+    const qint64 ended = pacer_->nowUs();
+    nextWriteUs_ = ended + std::min<qint64>(kPaceFactor * (ended - writeBeganUs_), qint64(kBusyTimeoutMs) * 1000);
     return true;
 }
 
@@ -697,9 +733,9 @@ void RecordStore::drillStarted(const DrillInfo& info)
     // Under the write lock from the start: a statement that reads first and
     // then writes gets no wait when another program wrote meanwhile, and
     // the answers' transactions keep the lock busy.
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite())
         return;
-    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
+    if (!q.exec() || !commitWrite()) {
         error_ = q.lastError().text();
         exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);
@@ -733,7 +769,7 @@ void RecordStore::answered(const Answer& a)
     }
     // The answer and its card's new state are one transaction: a program
     // killed between them leaves neither.
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite())
         return;
     QSqlQuery& q = *insertAnswer_;
     q.bindValue(0, drill_);
@@ -763,7 +799,7 @@ void RecordStore::answered(const Answer& a)
         fail(RecordState::WriteFailed);
         return;
     }
-    if (!exec(QStringLiteral("COMMIT")))
+    if (!commitWrite())
         exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -920,7 +956,7 @@ bool RecordStore::setRetention(double retention)
     if (!isOn())
         return false;
     // The intervals change with it: the states are scheduled again.
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite())
         return false;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("UPDATE card_schedule SET retention = ?"));
@@ -929,7 +965,7 @@ bool RecordStore::setRetention(double retention)
         exec(QStringLiteral("ROLLBACK"));
         return false;
     }
-    return exec(QStringLiteral("COMMIT"));
+    return commitWrite();
 }
 
 void RecordStore::drillEnded(const DrillOutcome& o)
@@ -948,9 +984,9 @@ void RecordStore::drillEnded(const DrillOutcome& o)
     q.addBindValue(drill_);
     q.addBindValue(drillStartedMs_);
     drill_ = 0;
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite())
         return;
-    if (!q.exec() || !exec(QStringLiteral("COMMIT"))) {
+    if (!q.exec() || !commitWrite()) {
         error_ = q.lastError().text();
         exec(QStringLiteral("ROLLBACK"));
         fail(RecordState::WriteFailed);

@@ -86,6 +86,21 @@ DrillMode ModeOfCode(const QString& code);
 QuestionSource SourceOfCode(const QString& code);
 AnswerKind AnswerKindOfCode(const QString& code);
 
+// The clock and the pause of the record's own writes, doubled in tests.
+class WritePacer {
+public:
+    virtual ~WritePacer() = default;
+    virtual qint64 nowUs() = 0;
+    virtual void pauseUs(qint64 us) = 0;
+};
+
+// The steady clock and a real sleep.
+class SteadyWritePacer final : public WritePacer {
+public:
+    qint64 nowUs() override;
+    void pauseUs(qint64 us) override;
+};
+
 struct AnswerRecord {
     Answer answer;
     qint64 drill = 0;
@@ -181,6 +196,14 @@ public:
     // Forgets every drill and answer.
     bool reset();
 
+    // SQLite lets a waiting program only poll for the write lock, so one
+    // writing back to back would starve it: a write that follows this
+    // store's last one sooner than kPaceFactor times that one's hold first
+    // waits out the rest (never longer than a click's busy wait). A click at
+    // a person's pace never waits.
+    static constexpr int kPaceFactor = 3;
+    void setWritePacer(WritePacer& pacer) { pacer_ = &pacer; }
+
 private:
     bool open();
     bool checkPages(const QStringList& tables);
@@ -196,6 +219,9 @@ private:
     QString ownerNote() const;
     RecordStatusFile statusFile() const;
     bool exec(const QString& sql);
+    // BEGIN IMMEDIATE after the pause the last write owes; COMMIT, timed.
+    bool beginWrite();
+    bool commitWrite();
     // The query run, forward only; none while off or when it fails.
     std::optional<QSqlQuery> select(const QString& sql) const;
     QList<Confusion> confusionRows(const QString& sql) const;
@@ -224,6 +250,10 @@ private:
     ZoneOffsets zone_;
     const UtcOffsets* offsets_ = &zone_;
     OpenCheck check_ = OpenCheck::Whole;
+    SteadyWritePacer steadyPacer_;
+    WritePacer* pacer_ = &steadyPacer_;
+    qint64 writeBeganUs_ = 0;
+    qint64 nextWriteUs_ = 0;  // no write of this store begins before
     bool checkPending_ = false;
     std::thread checker_;
     QString checkResult_;  // written by the checker before it ends

@@ -61,6 +61,24 @@ pid_t Spawn(const QStringList& args, int in, int out, uid_t uid = 0)
     return pid;
 }
 
+// A clock that moves by `step` at each reading (the work between two
+// readings) and by each pause, which it keeps.
+class SteppingPacer final : public WritePacer {
+public:
+    explicit SteppingPacer(qint64 step) : step_(step) {}
+    qint64 nowUs() override { return t += step_; }
+    void pauseUs(qint64 us) override
+    {
+        pauses.append(us);
+        t += us;
+    }
+    qint64 t = 1'000'000'000;
+    QList<qint64> pauses;
+
+private:
+    qint64 step_;
+};
+
 } // namespace
 
 class RecordStoreTest : public QObject {
@@ -578,6 +596,47 @@ private slots:
         QCOMPARE(s.history().size(), 2);
         QCOMPARE(s.entryStats(DrillFilter{0, false}).value(0).questions, kAnswers);
         QCOMPARE(s.entryStats(DrillFilter{1, false}).value(0).questions, kAnswers);
+    }
+
+    // A program writing back to back leaves the lock free most of the time
+    // (the other one only polls for it) and never makes a click wait long;
+    // at a person's pace nothing waits.
+    void writesBackToBackArePaced_data()
+    {
+        QTest::addColumn<qint64>("stepUs");
+        QTest::addColumn<qint64>("gapUs");
+        QTest::addColumn<qint64>("leastPauseUs");  // 0: none
+        QTest::newRow("back to back") << qint64(1000) << qint64(0) << qint64(2000);
+        QTest::newRow("long writes back to back") << qint64(200'000) << qint64(0) << qint64(1);
+        QTest::newRow("a person's pace") << qint64(1000) << qint64(700'000) << qint64(0);
+    }
+    void writesBackToBackArePaced()
+    {
+        QFETCH(qint64, stepUs);
+        QFETCH(qint64, gapUs);
+        QFETCH(qint64, leastPauseUs);
+        RecordStore s(freshPath());
+        QVERIFY(s.isOn());
+        SteppingPacer pacer(stepUs);
+        s.setWritePacer(pacer);
+        s.drillStarted(Info(0, false, 2));
+        for (int q = 1; q <= 2; ++q) {
+            pacer.t += gapUs;
+            s.answered(MakeAnswer(kDay1.addSecs(q), q, 1, 1, 900));
+        }
+        pacer.t += gapUs;
+        DrillOutcome o;
+        o.ended = kDay1.addSecs(3);
+        s.drillEnded(o);
+        QVERIFY(s.isOn());
+        QCOMPARE(s.answers().size(), 2);
+        QCOMPARE(s.history().size(), 1);
+        // Each write after the first, or none.
+        QCOMPARE(pacer.pauses.size(), leastPauseUs ? 3 : 0);
+        for (qint64 us : pacer.pauses) {
+            QVERIFY2(us >= leastPauseUs, qPrintable(QString::number(us)));
+            QVERIFY2(us <= 250'000, qPrintable(QString::number(us)));  // a click's busy wait at most
+        }
     }
 
     void damagedFileIsMovedAsideAndRecordIsOff_data()
