@@ -1,6 +1,7 @@
 // A right answer's click in a running drill that records into a real
 // record file (in the current folder: a real disk, not tmpfs), timed click
 // by click: the median and the worst click are what the learner feels.
+#include "PersonsPace.h"
 #include "WindowFixture.h"
 #include "record/RecordStore.h"
 
@@ -19,23 +20,12 @@ using namespace sw;
 
 namespace {
 
-// The clicks a second apart, as a person's: the record's pacing of writes
-// back to back would time only the bench's own haste.
-class PersonsPace final : public sw::WritePacer {
-public:
-    qint64 nowUs() override { return t_ += 1'000'000; }
-    void pauseUs(qint64) override {}
-
-private:
-    qint64 t_ = 0;
-};
-
 template <bool Recorded>
 void recordedClick(benchmark::State& state)
 {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-answer-XXXXXX"));
     RecordStore store(dir.filePath(QStringLiteral("record.sqlite")));
-    PersonsPace pace;
+    sw::test::PersonsPace pace;
     store.setWritePacer(pace);
     test::WindowFixture fx;
     fx.settings.values.insert(QStringLiteral("Silbenwerker/Info.Select"), QStringLiteral("1"));

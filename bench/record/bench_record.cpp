@@ -1,5 +1,6 @@
 // Recording one answer, and the record's queries, on a file in the current
 // folder (a real disk, not tmpfs: the WAL checkpoints' writes count).
+#include "PersonsPace.h"
 #include "record/RecordStore.h"
 #include "record/WeightedQuestions.h"
 
@@ -18,17 +19,6 @@ using namespace sw;
 namespace {
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(18, 0, 0));
-
-// The clicks a second apart, as a person's: the record's pacing of writes
-// back to back would time only the bench's own haste.
-class PersonsPace final : public sw::WritePacer {
-public:
-    qint64 nowUs() override { return t_ += 1'000'000; }
-    void pauseUs(qint64) override {}
-
-private:
-    qint64 t_ = 0;
-};
 
 QString TempPath(QTemporaryDir& dir) { return dir.filePath(QStringLiteral("record.sqlite")); }
 
@@ -56,7 +46,7 @@ DrillInfo MakeDrill(int i)
 void Fill(RecordStore& s, int answers)
 {
     // Stays the store's: its later writes too come a second apart.
-    static PersonsPace pace;
+    static sw::test::PersonsPace pace;
     s.setWritePacer(pace);
     for (int i = 0; i < answers; ++i) {
         if (i % 1000 == 0) {
@@ -113,7 +103,7 @@ static void BM_DrillEnd1000(benchmark::State& state)
 {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-record-XXXXXX"));
     RecordStore s(TempPath(dir));
-    PersonsPace pace;
+    sw::test::PersonsPace pace;
     s.setWritePacer(pace);
     int drill = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 //   bench_record_scale [ANSWERS...]        default: 0 100000 1000000
 //   bench_record_scale --make PATH ANSWERS just writes such a record
 #include "Doubles.h"
+#include "PersonsPace.h"
 #include "RecordMaker.h"
 #include "chart/KanaChart.h"
 #include "lernstand/LernstandWindow.h"
@@ -207,6 +208,8 @@ void Measure(int answers, const KanaChart& chart)
 
     // One answer more into this record, each timed by itself.
     std::vector<double> us;
+    sw::test::PersonsPace pace;
+    store.setWritePacer(pace);
     store.drillStarted({QDateTime::currentDateTime(), 2000, 0, 0, false, {}});
     for (int i = 0; i < 2000; ++i) {
         Answer a{QDateTime::currentDateTime(), 1 + i, 1 + i % 104, AnswerKind::Cell, 1 + i % 104, {}, i % 9 != 0,
