@@ -64,17 +64,29 @@ bool HoldsVariant(const QByteArray& value)
 {
     QByteArrayList items{QByteArray()};
     bool quoted = false;
+    bool begun = false;  // blanks count once the item has begun
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '"') {
             quoted = !quoted;
         } else if (c == ',' && !quoted) {
             items.append(QByteArray());
+            begun = false;
         } else if (c != '\\' || i + 1 == value.size()) {
-            if (!items.last().isEmpty() || quoted || (c != ' ' && c != '\t'))
+            if (begun || quoted || (c != ' ' && c != '\t')) {
                 items.last() += c;
+                begun = true;
+            }
         } else {
             const char next = value[i + 1];
+            begun = true;
+            if (next == '\n' || next == '\r') {
+                // A line continued: the break and its pair are left out.
+                ++i;
+                if (i + 1 < value.size() && value[i + 1] != next && (value[i + 1] == '\n' || value[i + 1] == '\r'))
+                    ++i;
+                continue;
+            }
             const bool hex = next == 'x' || next == 'X';
             if (!hex && (next < '0' || next > '7')) {
                 items.last() += '\x01';  // some other escaped character
@@ -100,6 +112,47 @@ bool HoldsVariant(const QByteArray& value)
     return false;
 }
 
+// One line as Qt's INI reader takes it, from `from`: it ends at a line
+// break (\n or \r) outside quotes that no backslash continues, or at a ';'
+// outside quotes, whose comment runs to the next break. Its name ends at
+// the first '=' outside quotes.
+struct IniLine {
+    qsizetype end;     // past its break and comment
+    qsizetype body;    // where its text ends
+    qsizetype equals;  // -1: none
+};
+
+IniLine NextIniLine(const QByteArray& text, qsizetype from)
+{
+    IniLine l{text.size(), text.size(), -1};
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            ++i;
+            // \r\n and \n\r continue a line as one break.
+            if (i + 1 < text.size() && ((text[i] == '\r' && text[i + 1] == '\n') || (text[i] == '\n' && text[i + 1] == '\r')))
+                ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '=' && !quoted) {
+            if (l.equals < 0)
+                l.equals = i;
+        } else if ((c == '\n' || c == '\r') && !quoted) {
+            l.body = i;
+            l.end = i + 1;
+            return l;
+        } else if (c == ';' && !quoted) {
+            l.body = i;
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+                ++i;
+            l.end = std::min(i + 1, text.size());
+            return l;
+        }
+    }
+    return l;
+}
+
 } // namespace
 
 QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
@@ -113,8 +166,12 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
     QByteArray out;
     out.reserve(text.size());
     bool brokenSection = false;
-    for (const QByteArray& line : text.split('\n')) {
-        const QByteArray t = line.trimmed();
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype start = from;
+        const IniLine l = NextIniLine(text, start);
+        const QByteArray line = text.mid(start, l.end - start);
+        const QByteArray t = text.mid(start, l.body - start).trimmed();
+        from = l.end;
         if (t.startsWith('[')) {
             brokenSection = !t.contains(']');
             if (brokenSection)
@@ -122,13 +179,14 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
         } else if (brokenSection) {
             continue;
         } else {
-            const qsizetype eq = t.indexOf('=');
-            const QByteArray name = eq < 0 ? t : t.left(eq);
-            if (name.contains('\0') || name.contains("%00") || (eq >= 0 && HoldsVariant(t.mid(eq + 1))))
+            const QByteArray name = text.mid(start, (l.equals < 0 ? l.body : l.equals) - start);
+            if (name.contains('\0') || name.contains("%00") ||
+                (l.equals >= 0 && HoldsVariant(text.mid(l.equals + 1, l.body - l.equals - 1))))
                 continue;
         }
         out += line;
-        out += '\n';
+        if (!line.endsWith('\n') && !line.endsWith('\r'))
+            out += '\n';
     }
     return out;
 }
