@@ -93,14 +93,16 @@ bool HoldsVariant(const QByteArray& value)
                 ++i;
                 continue;
             }
+            // Qt reads every digit that follows and keeps the low 16 bits
+            // ("\x10040" and "\0100" are "@" too).
             qsizetype j = hex ? i + 2 : i + 1;
             uint code = 0;
-            for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
+            for (; j < value.size(); ++j) {
                 const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
                                   : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
                 if (d < 0)
                     break;
-                code = code * (hex ? 16 : 8) + uint(d);
+                code = (code * (hex ? 16 : 8) + uint(d)) & 0xFFFF;
             }
             items.last() += code > 0 && code < 0x80 ? char(code) : '\x01';
             i = j - 1;
@@ -151,6 +153,20 @@ IniLine NextIniLine(const QByteArray& text, qsizetype from)
         }
     }
     return l;
+}
+
+// Qt decodes an escape such as "\xd800" to half of a surrogate pair, which
+// its writer stores as U+FFFD: such a value would change at the next save.
+bool BrokenText(const QVariant& v)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::QString)
+        return !v.toString().isValidUtf16();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+        const QVariantList items = v.toList();
+        return std::any_of(items.cbegin(), items.cend(), BrokenText);
+    }
+    return false;
 }
 
 } // namespace
@@ -239,7 +255,10 @@ IniSettingsStore::IniSettingsStore(const QString& dir, const QString& applicatio
         const QString plain = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
         if (plain.isEmpty() || (plain != key && values_.contains(plain)))
             continue;
-        values_.insert(plain, read.value(key));
+        const QVariant value = read.value(key);
+        if (BrokenText(value))
+            continue;
+        values_.insert(plain, value);
     }
 }
 

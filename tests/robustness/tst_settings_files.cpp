@@ -118,6 +118,15 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("variant after a comment holding a quote")
         << QByteArray("[Silbenwerker]\nWin.Left=12;\"\nWin.Top=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n") << "12"
         << "<none>" << QByteArray("@Variant");
+    QTest::newRow("variant behind escapes of more digits")
+        << QByteArray("[Silbenwerker]\nWin.Left=\\0100Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n"
+                      "Win.Top=\\x10040Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n")
+        << "<none>" << "<none>" << QByteArray("Variant");
+    // Found by the settings fuzzer: an escaped half of a surrogate pair
+    // read as such and came back from the save as U+FFFD.
+    QTest::newRow("escaped half of a surrogate pair")
+        << QByteArray("[Silbenwerker]\nWin.Left=x\\xd800y\nWin.Top=34\n") << "<none>" << "34"
+        << QByteArray("Win.Left");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
