@@ -64,31 +64,45 @@ bool HoldsVariant(const QByteArray& value)
 {
     QByteArrayList items{QByteArray()};
     bool quoted = false;
+    bool begun = false;  // blanks count once the item has begun
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '"') {
             quoted = !quoted;
         } else if (c == ',' && !quoted) {
             items.append(QByteArray());
+            begun = false;
         } else if (c != '\\' || i + 1 == value.size()) {
-            if (!items.last().isEmpty() || quoted || (c != ' ' && c != '\t'))
+            if (begun || quoted || (c != ' ' && c != '\t')) {
                 items.last() += c;
+                begun = true;
+            }
         } else {
             const char next = value[i + 1];
+            begun = true;
+            if (next == '\n' || next == '\r') {
+                // A line continued: the break and its pair are left out.
+                ++i;
+                if (i + 1 < value.size() && value[i + 1] != next && (value[i + 1] == '\n' || value[i + 1] == '\r'))
+                    ++i;
+                continue;
+            }
             const bool hex = next == 'x' || next == 'X';
             if (!hex && (next < '0' || next > '7')) {
                 items.last() += '\x01';  // some other escaped character
                 ++i;
                 continue;
             }
+            // Qt reads every digit that follows and keeps the low 16 bits
+            // ("\x10040" and "\0100" are "@" too).
             qsizetype j = hex ? i + 2 : i + 1;
             uint code = 0;
-            for (int digits = 0; j < value.size() && digits < (hex ? 4 : 3); ++j, ++digits) {
+            for (; j < value.size(); ++j) {
                 const int d = hex ? QByteArrayView("0123456789abcdef").indexOf(char(value[j] | 0x20))
                                   : (value[j] >= '0' && value[j] <= '7' ? value[j] - '0' : -1);
                 if (d < 0)
                     break;
-                code = code * (hex ? 16 : 8) + uint(d);
+                code = (code * (hex ? 16 : 8) + uint(d)) & 0xFFFF;
             }
             items.last() += code > 0 && code < 0x80 ? char(code) : '\x01';
             i = j - 1;
@@ -97,6 +111,61 @@ bool HoldsVariant(const QByteArray& value)
     for (const QByteArray& item : items)
         if (item.startsWith("@Variant("))
             return true;
+    return false;
+}
+
+// One line as Qt's INI reader takes it, from `from`: it ends at a line
+// break (\n or \r) outside quotes that no backslash continues, or at a ';'
+// outside quotes, whose comment runs to the next break. Its name ends at
+// the first '=' outside quotes.
+struct IniLine {
+    qsizetype end;     // past its break and comment
+    qsizetype body;    // where its text ends
+    qsizetype equals;  // -1: none
+};
+
+IniLine NextIniLine(const QByteArray& text, qsizetype from)
+{
+    IniLine l{text.size(), text.size(), -1};
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            ++i;
+            // \r\n and \n\r continue a line as one break.
+            if (i + 1 < text.size() && ((text[i] == '\r' && text[i + 1] == '\n') || (text[i] == '\n' && text[i + 1] == '\r')))
+                ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '=' && !quoted) {
+            if (l.equals < 0)
+                l.equals = i;
+        } else if ((c == '\n' || c == '\r') && !quoted) {
+            l.body = i;
+            l.end = i + 1;
+            return l;
+        } else if (c == ';' && !quoted) {
+            l.body = i;
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+                ++i;
+            l.end = std::min(i + 1, text.size());
+            return l;
+        }
+    }
+    return l;
+}
+
+// Qt decodes an escape such as "\xd800" to half of a surrogate pair, which
+// its writer stores as U+FFFD: such a value would change at the next save.
+bool BrokenText(const QVariant& v)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::QString)
+        return !v.toString().isValidUtf16();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+        const QVariantList items = v.toList();
+        return std::any_of(items.cbegin(), items.cend(), BrokenText);
+    }
     return false;
 }
 
@@ -113,8 +182,12 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
     QByteArray out;
     out.reserve(text.size());
     bool brokenSection = false;
-    for (const QByteArray& line : text.split('\n')) {
-        const QByteArray t = line.trimmed();
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype start = from;
+        const IniLine l = NextIniLine(text, start);
+        const QByteArray line = text.mid(start, l.end - start);
+        const QByteArray t = text.mid(start, l.body - start).trimmed();
+        from = l.end;
         if (t.startsWith('[')) {
             brokenSection = !t.contains(']');
             if (brokenSection)
@@ -122,13 +195,14 @@ QByteArray IniSettingsStore::CleanText(const QByteArray& bytes)
         } else if (brokenSection) {
             continue;
         } else {
-            const qsizetype eq = t.indexOf('=');
-            const QByteArray name = eq < 0 ? t : t.left(eq);
-            if (name.contains('\0') || name.contains("%00") || (eq >= 0 && HoldsVariant(t.mid(eq + 1))))
+            const QByteArray name = text.mid(start, (l.equals < 0 ? l.body : l.equals) - start);
+            if (name.contains('\0') || name.contains("%00") ||
+                (l.equals >= 0 && HoldsVariant(text.mid(l.equals + 1, l.body - l.equals - 1))))
                 continue;
         }
         out += line;
-        out += '\n';
+        if (!line.endsWith('\n') && !line.endsWith('\r'))
+            out += '\n';
     }
     return out;
 }
@@ -186,7 +260,10 @@ IniSettingsStore::IniSettingsStore(const QString& dir, const QString& applicatio
         const QString plain = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
         if (plain.isEmpty() || (plain != key && values_.contains(plain)))
             continue;
-        values_.insert(plain, read.value(key));
+        const QVariant value = read.value(key);
+        if (BrokenText(value))
+            continue;
+        values_.insert(plain, value);
     }
 }
 

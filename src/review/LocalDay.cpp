@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 
 namespace sw {
@@ -37,7 +38,8 @@ int ZoneOffsets::offsetSeconds(std::int64_t utcSeconds) const
 int ReviewDay(std::int64_t utcMs, const UtcOffsets& offsets)
 {
     const std::int64_t secs = FloorDiv(utcMs, 1000);
-    return static_cast<int>(FloorDiv(secs + offsets.offsetSeconds(secs) - kDayTurnHour * 3600, 86400));
+    const std::int64_t day = FloorDiv(secs + offsets.offsetSeconds(secs) - kDayTurnHour * 3600, 86400);
+    return static_cast<int>(std::clamp<std::int64_t>(day, -kReviewDayLimit, kReviewDayLimit));
 }
 
 } // namespace sw

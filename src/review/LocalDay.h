@@ -39,6 +39,11 @@ private:
     mutable int offset_ = 0;
 };
 
+// Day numbers stay within this of 1970-01-01 (about 735,000 years): a time
+// beyond, which only a damaged or foreign record holds, counts as its end,
+// so the days between two answers or up to a due day never overflow.
+inline constexpr int kReviewDayLimit = 1 << 28;
+
 // Days since 1970-01-01 of the learner's day a moment falls in.
 int ReviewDay(std::int64_t utcMs, const UtcOffsets& offsets);
 

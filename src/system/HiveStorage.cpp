@@ -86,10 +86,11 @@ long ImportRegText(HiveStorage& storage, std::string_view raw)
         if (!any)
             continue;
         const long s = storage.Update(hive, [&](RegHiveKey& root, bool& changed) {
+            HiveEditor edit(root);
             for (const auto& op : *ops) {
                 HiveId h;
                 std::vector<std::string> prefix;
-                if (HiveOfRoot(op.root, &h, &prefix) && h == hive && !Apply(root, prefix, op))
+                if (HiveOfRoot(op.root, &h, &prefix) && h == hive && !edit.Apply(prefix, op))
                     return kRegOutOfMemory;  // nothing of a file the hive cannot hold
             }
             changed = true;

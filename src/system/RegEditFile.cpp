@@ -401,11 +401,12 @@ std::unique_ptr<RegHiveKey> LoadHiveText(std::string_view raw, HiveId hive)
     const auto ops = ParseRegText(raw, false);
     if (!ops)
         return root;
+    HiveEditor edit(*root);
     for (const auto& op : *ops) {
         HiveId h;
         std::vector<std::string> prefix;
         if (HiveOfRoot(op.root, &h, &prefix) && h == hive)
-            Apply(*root, prefix, op);
+            edit.Apply(prefix, op);
     }
     return root;
 }

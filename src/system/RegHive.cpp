@@ -108,6 +108,30 @@ bool HiveOfRoot(RegKey root, HiveId* hive, std::vector<std::string>* prefix)
     }
 }
 
+namespace {
+
+// The key below key (whose full name is fullName bytes long) named part, made
+// if need be within the hive's limits; nullptr when there is none or it would
+// make the hive too large.
+RegHiveKey* Step(RegHiveKey& root, RegHiveKey& key, std::size_t fullName, const std::string& part, bool make)
+{
+    std::string folded = FoldName(part);
+    auto it = key.keys.find(folded);
+    if (it != key.keys.end())
+        return it->second.get();
+    if (!make)
+        return nullptr;
+    const std::size_t w = KeyWeight(fullName);
+    if (root.weight + w > kHiveMaxBytes)
+        return nullptr;
+    root.weight += w;
+    auto& slot = key.keys.emplace(std::move(folded), std::make_unique<RegHiveKey>()).first->second;
+    slot->name = part;
+    return slot.get();
+}
+
+} // namespace
+
 // make() within the hive's limits: nullptr when the key would nest too deep
 // or the hive would grow too large.
 RegHiveKey* MakeKey(RegHiveKey& root, const std::vector<std::string>& path)
@@ -118,18 +142,8 @@ RegHiveKey* MakeKey(RegHiveKey& root, const std::vector<std::string>& path)
     std::size_t fullName = root.name.size();
     for (const auto& part : path) {
         fullName += part.size() + 1;
-        auto& slot = key->keys[FoldName(part)];
-        if (!slot) {
-            const std::size_t w = KeyWeight(fullName);
-            if (root.weight + w > kHiveMaxBytes) {
-                key->keys.erase(FoldName(part));
-                return nullptr;
-            }
-            root.weight += w;
-            slot = std::make_unique<RegHiveKey>();
-            slot->name = part;
-        }
-        key = slot.get();
+        if (!(key = Step(root, *key, fullName, part, true)))
+            return nullptr;
     }
     return key;
 }
@@ -168,6 +182,68 @@ bool Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp
         if (RegHiveKey* key = root.find(path))
             key->values.erase(FoldName(op.name));
         break;
+    }
+    return true;
+}
+
+HiveEditor::HiveEditor(RegHiveKey& root) : root_(root) {}
+
+bool HiveEditor::Apply(const std::vector<std::string>& prefix, const RegOp& op)
+{
+    const std::size_t depth = prefix.size() + op.path.size();
+    if (op.kind == RegOp::RemoveKey || depth > kHiveMaxDepth) {
+        held_ = false;  // a removed key may be one held
+        return sw::Apply(root_, prefix, op);
+    }
+    auto name = [&](std::size_t i) -> const std::string& {
+        return i < prefix.size() ? prefix[i] : op.path[i - prefix.size()];
+    };
+    if (!held_) {
+        held_ = true;
+        names_.clear();
+        keys_.assign(1, &root_);
+        full_.assign(1, root_.name.size());
+    }
+    // The names held that this path shares; the keys below them go.
+    std::size_t same = 0;
+    while (same < depth && same < names_.size() && same + 1 < keys_.size() && names_[same] == name(same))
+        ++same;
+    names_.resize(same);
+    keys_.resize(same + 1);
+    full_.resize(same + 1);
+
+    std::size_t w = 0;
+    if (op.kind == RegOp::SetValue) {
+        w = ValueWeight(op.name, op.data);
+        if (root_.weight + w > kHiveMaxBytes)
+            return false;
+    }
+    const bool make = op.kind != RegOp::RemoveValue;
+    for (std::size_t i = same; i < depth; ++i) {
+        const std::size_t fullName = full_.back() + name(i).size() + 1;
+        RegHiveKey* next = Step(root_, *keys_.back(), fullName, name(i), make);
+        if (!next)
+            return !make;  // no such key holds the value to remove
+        names_.push_back(name(i));
+        keys_.push_back(next);
+        full_.push_back(fullName);
+    }
+    RegHiveKey& key = *keys_.back();
+    switch (op.kind) {
+    case RegOp::AddKey: break;
+    case RegOp::SetValue: {
+        if (root_.weight + w > kHiveMaxBytes)
+            return false;
+        root_.weight += w;
+        auto it = key.values.find(FoldName(op.name));
+        if (it == key.values.end())
+            key.values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
+        else
+            it->second.second = op.data;
+        break;
+    }
+    case RegOp::RemoveValue: key.values.erase(FoldName(op.name)); break;
+    case RegOp::RemoveKey: break;
     }
     return true;
 }

@@ -69,4 +69,22 @@ RegHiveKey* MakeKey(RegHiveKey& root, const std::vector<std::string>& path);
 // and left out.
 bool Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp& op);
 
+// Apply() for the entries of a file, one after the other: it keeps the keys
+// of the last entry's path, so the next entry looks up only the names where
+// its path differs. A file names each key's whole path again in its header
+// and for each of its values; walking each from the root made a value under
+// a key 512 deep 512 look-ups, and a chain of such keys quadratic.
+class HiveEditor {
+public:
+    explicit HiveEditor(RegHiveKey& root);
+    bool Apply(const std::vector<std::string>& prefix, const RegOp& op);
+
+private:
+    RegHiveKey& root_;
+    bool held_ = false;
+    std::vector<std::string> names_;  // prefix and path: its full name
+    std::vector<RegHiveKey*> keys_;   // keys_[i]: the key after i names
+    std::vector<std::size_t> full_;   // full_[i]: the length of its full name
+};
+
 } // namespace sw

@@ -98,6 +98,8 @@ private slots:
     void nameFolding_data();
     void nameFolding();
     void copyHiveKeepsTreeAndWeight();
+    void fileLoadsAsItsEntriesOneByOne_data();
+    void fileLoadsAsItsEntriesOneByOne();
     void longHiveReadToItsLastWholeLine_data();
     void longHiveReadToItsLastWholeLine();
     void replacedHiveIsFlushedBeforeItsRename();
@@ -552,6 +554,64 @@ void RegistryTest::copyHiveKeepsTreeAndWeight()
     const auto full = CopyHive(*root);
     QVERIFY(!MakeKey(*full, {"Software", "A long name that does not fit any more"}));
     QVERIFY(MakeKey(*CopyHive(*copy), {"Software", "A long name that does not fit any more"}));
+}
+
+// Loading a file keeps the keys of the entry before; it builds the hive that
+// applying its entries one by one from the root does, removals and limits
+// included.
+void RegistryTest::fileLoadsAsItsEntriesOneByOne_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("hive");
+    const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
+    QTest::newRow("a key removed and made again")
+        << QByteArray::fromStdString(head + "[HKEY_CURRENT_USER\\A\\B]\r\n\"v\"=\"1\"\r\n[-HKEY_CURRENT_USER\\A]\r\n"
+                  "[HKEY_CURRENT_USER\\A\\B]\r\n\"w\"=\"2\"\r\n")
+        << int(HiveId::User);
+    QTest::newRow("other spellings of a path")
+        << QByteArray::fromStdString(head + "[HKEY_CURRENT_USER\\Soft\\Key]\r\n\"a\"=\"1\"\r\n[HKEY_CURRENT_USER\\SOFT\\key\\Sub]\r\n"
+                  "\"b\"=\"2\"\r\n[HKEY_CURRENT_USER\\soft]\r\n\"c\"=\"3\"\r\n\"a\"=-\r\n")
+        << int(HiveId::User);
+    QTest::newRow("two roots of one hive")
+        << QByteArray::fromStdString(head + "[HKEY_CLASSES_ROOT\\x]\r\n\"a\"=\"1\"\r\n[HKEY_LOCAL_MACHINE\\x]\r\n\"b\"=\"2\"\r\n"
+                  "[HKEY_CLASSES_ROOT\\x\\y]\r\n\"c\"=\"3\"\r\n")
+        << int(HiveId::Machine);
+    std::string chain = head, path = "HKEY_CURRENT_USER";
+    for (int depth = 1; depth <= 600; ++depth)
+        chain += "[" + (path += "\\k") + "]\r\n\"v\"=dword:00000001\r\n";
+    QTest::newRow("a chain of keys deeper than a hive nests") << QByteArray::fromStdString(chain) << int(HiveId::User);
+    // 512 names of 64 bytes weigh more than a hive may: the chain stops
+    // part of the way, and an entry below its start comes after it.
+    std::string full = head + "[HKEY_CURRENT_USER", half = full;
+    for (int depth = 1; depth <= 512; ++depth)
+        full += "\\" + std::string(64, char('a' + depth % 26));
+    half = full.substr(0, head.size() + 1 + 17 + 100 * 65);
+    QTest::newRow("long names up to the hive's size")
+        << QByteArray::fromStdString(full + "]\r\n\"v\"=\"1\"\r\n" + half.substr(head.size()) +
+                                     "\\other]\r\n\"w\"=\"2\"\r\n")
+        << int(HiveId::User);
+}
+
+void RegistryTest::fileLoadsAsItsEntriesOneByOne()
+{
+    QFETCH(QByteArray, bytes);
+    const std::string text = bytes.toStdString();
+    QFETCH(int, hive);
+    const auto id = HiveId(hive);
+    const auto loaded = LoadHiveText(text, id);
+    RegHiveKey root;
+    root.name = HiveRootName(id);
+    const auto ops = ParseRegText(text, false);
+    QVERIFY(ops);
+    for (const RegOp& op : *ops) {
+        HiveId h;
+        std::vector<std::string> prefix;
+        if (HiveOfRoot(op.root, &h, &prefix) && h == id)
+            Apply(root, prefix, op);
+    }
+    QVERIFY(!root.keys.empty());
+    QCOMPARE(SerializeHive(*loaded, id), SerializeHive(root, id));
+    QCOMPARE(loaded->weight, root.weight);
 }
 
 // A hive file is read up to kHiveMaxBytes; of a longer file the line the

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 using namespace sw;
@@ -29,6 +30,7 @@ private slots:
     void rating_data();
     void rating();
     void onlyFirstAnswerOfDay();
+    void answersAtTheEndsOfTime();
     void rebuildEqualsIncremental();
     void learnerOverSixtyDays();
     void readRejectsDamage();
@@ -52,6 +54,9 @@ void TestCards::reviewDay_data()
     QTest::newRow("Berlin summer 03:59") << QByteArray("Europe/Berlin") << 0 << Utc(2026, 3, 29, 1, 59) << Day(2026, 3, 28);
     QTest::newRow("Berlin summer 04:00") << QByteArray("Europe/Berlin") << 0 << Utc(2026, 3, 29, 2, 0) << Day(2026, 3, 29);
     QTest::newRow("Berlin autumn 04:00") << QByteArray("Europe/Berlin") << 0 << Utc(2026, 10, 25, 3, 0) << Day(2026, 10, 25);
+    // Found by the record fuzzer: a record's times at the ends of 64 bits.
+    QTest::newRow("last moment of 64 bits") << QByteArray() << 0 << std::numeric_limits<qint64>::max() << kReviewDayLimit;
+    QTest::newRow("first moment of 64 bits") << QByteArray() << 0 << std::numeric_limits<qint64>::min() << -kReviewDayLimit;
 }
 
 void TestCards::reviewDay()
@@ -140,6 +145,21 @@ void TestCards::onlyFirstAnswerOfDay()
     // A clock set back to the day before moves nothing.
     QVERIFY(!book.apply({Utc(2026, 3, 2, 19, 30), kCard, false, 1500}));
     QCOMPARE(book.find(kCard)->interval, good.interval);
+}
+
+// Found by the record fuzzer: the days between answers at the first and the
+// last moment of 64 bits overflowed.
+void TestCards::answersAtTheEndsOfTime()
+{
+    const Fsrs fsrs;
+    const FixedOffset tz(0);
+    CardBook book(fsrs, tz);
+    QVERIFY(book.apply({std::numeric_limits<qint64>::min(), kCard, true, 1500}));
+    QVERIFY(book.apply({std::numeric_limits<qint64>::max(), kCard, true, 1500}));
+    const CardState& card = *book.find(kCard);
+    QCOMPARE(card.reviews, 2);
+    QCOMPARE(card.lastDay, kReviewDayLimit);
+    QVERIFY(card.dueDay() > card.lastDay);
 }
 
 // A random record with answers near the day's turn and a clock set back:

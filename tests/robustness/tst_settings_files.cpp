@@ -100,6 +100,33 @@ void SettingsFilesTest::foreignFile_data()
     QTest::newRow("variant further on in a text")
         << QByteArray("[Silbenwerker]\nWin.Left=\"3 @Variant(x\"\nWin.Top=a, @Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n")
         << "3 @Variant(x" << "<none>" << QByteArray("@Variant(\\");
+    // Found by the settings fuzzer: Qt ends a line at a lone carriage
+    // return too, takes a quoted line break and one after a backslash into
+    // the line, and a quoted '=' into the name. A comment ends at its break.
+    QTest::newRow("variant after a lone carriage return")
+        << QByteArray("[Silbenwerker]\nWin.Top=34\rWin.Left=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n") << "<none>"
+        << "34" << QByteArray("@Variant");
+    QTest::newRow("variant after a quoted line break")
+        << QByteArray("[Silbenwerker]\nWin.Left=\"\n\",@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\nWin.Top=34\n") << "<none>"
+        << "34" << QByteArray("@Variant");
+    QTest::newRow("variant on a continued line")
+        << QByteArray("[Silbenwerker]\nWin.Left=\\\r\n@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\nWin.Top=34\n") << "<none>"
+        << "34" << QByteArray("@Variant");
+    QTest::newRow("variant after a quoted equals sign")
+        << QByteArray("[Silbenwerker]\n\"zz=y\"=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\nWin.Top=34\n") << "<none>"
+        << "34" << QByteArray("zz");
+    QTest::newRow("variant after a comment holding a quote")
+        << QByteArray("[Silbenwerker]\nWin.Left=12;\"\nWin.Top=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n") << "12"
+        << "<none>" << QByteArray("@Variant");
+    QTest::newRow("variant behind escapes of more digits")
+        << QByteArray("[Silbenwerker]\nWin.Left=\\0100Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n"
+                      "Win.Top=\\x10040Variant(\\0\\0\\0\\t\\0\\0\\0\\0\\0)\n")
+        << "<none>" << "<none>" << QByteArray("Variant");
+    // Found by the settings fuzzer: an escaped half of a surrogate pair
+    // read as such and came back from the save as U+FFFD.
+    QTest::newRow("escaped half of a surrogate pair")
+        << QByteArray("[Silbenwerker]\nWin.Left=x\\xd800y\nWin.Top=34\n") << "<none>" << "34"
+        << QByteArray("Win.Left");
     QTest::newRow("NUL junk left by a misread")
         << QByteArray("[General]\n%00W%00i%00n=@String(\\0\\x31)\n[Silbenwerker]\nWin.Top=34\n") << "<none>"
         << "34" << QByteArray("%00");
