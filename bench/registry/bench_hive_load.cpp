@@ -3,6 +3,7 @@
 // a value at every level makes), 2,000 values under a key 512 deep, and a
 // plain hive of 2,000 keys two deep. The load as the hive does it, and the
 // same entries applied one by one from the root. Prints the medians.
+#include "MedianMs.h"
 #include "system/RegistryFile.h"
 
 #include <algorithm>
@@ -15,21 +16,7 @@ using namespace sw;
 
 namespace {
 
-constexpr int kRuns = 7;
 const std::string kHead = "Windows Registry Editor Version 5.00\r\n\r\n";
-
-template <typename F>
-double MedianMs(F f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 std::size_t OneByOne(const std::string& text)
 {
@@ -48,8 +35,8 @@ std::size_t OneByOne(const std::string& text)
 void Report(const char* what, const std::string& text)
 {
     std::size_t weight = 0;
-    const double load = MedianMs([&] { weight = LoadHiveText(text, HiveId::User)->weight; });
-    const double single = MedianMs([&] { weight += OneByOne(text) * 0; });
+    const double load = bench::MedianMs([&] { weight = LoadHiveText(text, HiveId::User)->weight; });
+    const double single = bench::MedianMs([&] { weight += OneByOne(text) * 0; });
     std::printf("%-34s %7.1f kB: load %7.2f ms, one by one %7.2f ms\n", what, text.size() / 1024.0, load, single);
 }
 

@@ -1,6 +1,7 @@
 // What is due in a record of 1,000,000 answers to 1,000 cards: from the
 // cards' kept states (what a start does), and the rebuild of those states
 // from the answers alone (a migration, or a repair). Prints the medians.
+#include "MedianMs.h"
 #include "review/Cards.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@ using namespace sw;
 namespace {
 
 constexpr int kAnswers = 1000000;
-constexpr int kRuns = 7;
 
 std::vector<ReviewAnswer> History()
 {
@@ -34,19 +34,6 @@ std::vector<ReviewAnswer> History()
     return h;
 }
 
-template <typename F>
-double MedianMs(F f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 } // namespace
 
 int main()
@@ -58,17 +45,17 @@ int main()
     const std::int64_t now = history.back().atMs + 24LL * 3600 * 1000;
 
     CardBook book(fsrs, zone);
-    const double rebuild = MedianMs([&] { book.rebuild(history); });
+    const double rebuild = bench::MedianMs([&] { book.rebuild(history); });
     CardBook fixedBook(fsrs, fixed);
-    std::printf("rebuild, fixed offset: %.1f ms\n", MedianMs([&] { fixedBook.rebuild(history); }));
+    std::printf("rebuild, fixed offset: %.1f ms\n", bench::MedianMs([&] { fixedBook.rebuild(history); }));
     const std::string kept = book.serialise();
     size_t due = 0;
-    const double fromStates = MedianMs([&] {
+    const double fromStates = bench::MedianMs([&] {
         CardBook b(fsrs, zone);
         b.read(kept);
         due = b.due(now).size();
     });
-    const double dueOnly = MedianMs([&] { due = book.due(now).size() + book.forecast(now, 14).size() * 0; });
+    const double dueOnly = bench::MedianMs([&] { due = book.due(now).size() + book.forecast(now, 14).size() * 0; });
     long reviews = 0;
     for (const auto& [k, c] : book.cards())
         reviews += c.reviews;

@@ -83,13 +83,13 @@ std::vector<float> decodeWave(const QByteArray& b)
 // 16-bit frames of CHANNELS at RATE; mono of those.
 std::vector<float> asPlayed(const QByteArray& wave, int rate, int channels)
 {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wave.constData(), int(wave.size())), 1, &spec, &buf, &len))
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wave.constData(), int(wave.size())), 1, &wav, &buf, &len))
         return {};
     SDL_AudioCVT cvt{};
-    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), rate);
+    const int needed = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, Uint8(channels), rate);
     std::vector<Uint8> data(std::size_t(len) * std::size_t(std::max(1, cvt.len_mult)));
     std::memcpy(data.data(), buf, len);
     SDL_FreeWAV(buf);
