@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +28,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
 
 namespace {
 
@@ -188,6 +194,36 @@ void Read(const sw::RecordStore& store, const sw::DrillFilter& chosen, bool expo
     sw::ExportSummaryCsv(store, *chart, chosen, dir->filePath(QStringLiteral("summary.csv")));
 }
 
+// SQLite's own memory from the C library's heap, past AddressSanitizer:
+// SQLite is not what this target tests, and its many small allocations per
+// statement were half of each input's time. Our code's memory stays checked.
+// A size before each block, as SQLite needs it.
+void* SqlMalloc(int n)
+{
+    auto* p = static_cast<sqlite3_int64*>(__libc_malloc(static_cast<std::size_t>(n) + 8));
+    if (!p)
+        return nullptr;
+    p[0] = n;
+    return p + 1;
+}
+void SqlFree(void* p)
+{
+    if (p)
+        __libc_free(static_cast<sqlite3_int64*>(p) - 1);
+}
+void* SqlRealloc(void* p, int n)
+{
+    auto* q = static_cast<sqlite3_int64*>(__libc_realloc(static_cast<sqlite3_int64*>(p) - 1, static_cast<std::size_t>(n) + 8));
+    if (!q)
+        return nullptr;
+    q[0] = n;
+    return q + 1;
+}
+int SqlSize(void* p) { return p ? static_cast<int>(static_cast<sqlite3_int64*>(p)[-1]) : 0; }
+int SqlRoundup(int n) { return (n + 7) & ~7; }
+int SqlInit(void*) { return SQLITE_OK; }
+void SqlShutdown(void*) {}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -196,6 +232,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // a folder.
     if (QDir(QStringLiteral("/dev/shm")).exists())
         qputenv("TMPDIR", "/dev/shm");
+    static const sqlite3_mem_methods heap = {SqlMalloc, SqlFree,   SqlRealloc, SqlSize,
+                                             SqlRoundup, SqlInit, SqlShutdown, nullptr};
+    SW_FUZZ_CHECK(sqlite3_config(SQLITE_CONFIG_MALLOC, &heap) == SQLITE_OK);
+    SW_FUZZ_CHECK(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK);
     static QCoreApplication app(*argc, *argv);
     dir = new QTemporaryDir;
     file = dir->filePath(QStringLiteral("record.sqlite"));
