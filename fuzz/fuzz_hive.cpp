@@ -26,35 +26,37 @@ bool SameKey(const sw::RegHiveKey& a, const sw::RegHiveKey& b)
 } // namespace
 
 namespace {
-void One(std::string_view raw);
+void One(std::string_view raw, sw::HiveId hive);
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    // One of the two hives per input, by its length: both take the same
+    // reader and keep the keys under their own root, and the deep inputs
+    // are slow enough once.
+    const sw::HiveId hive = size % 2 ? sw::HiveId::User : sw::HiveId::Machine;
 #ifdef SW_FUZZ_DEEP
     if (const auto expanded = sw::fuzz::Expand(raw))
-        One(*expanded);
+        One(*expanded, hive);
 #else
-    One(raw);
+    One(raw, hive);
 #endif
     return 0;
 }
 
 namespace {
 
-void One(std::string_view raw)
+void One(std::string_view raw, sw::HiveId hive)
 {
-    for (sw::HiveId hive : {sw::HiveId::Machine, sw::HiveId::User}) {
-        const auto loaded = sw::LoadHiveText(raw, hive);
-        SW_FUZZ_CHECK(loaded != nullptr);
-        const std::string once = sw::SerializeHive(*loaded, hive);
-        // Whatever was kept can be stored again.
-        SW_FUZZ_CHECK(once.size() <= sw::kHiveMaxBytes + 128);
-        const auto again = sw::LoadHiveText(once, hive);
-        SW_FUZZ_CHECK(SameKey(*loaded, *again));
-        SW_FUZZ_CHECK(sw::SerializeHive(*again, hive) == once);
-    }
+    const auto loaded = sw::LoadHiveText(raw, hive);
+    SW_FUZZ_CHECK(loaded != nullptr);
+    const std::string once = sw::SerializeHive(*loaded, hive);
+    // Whatever was kept can be stored again.
+    SW_FUZZ_CHECK(once.size() <= sw::kHiveMaxBytes + 128);
+    const auto again = sw::LoadHiveText(once, hive);
+    SW_FUZZ_CHECK(SameKey(*loaded, *again));
+    SW_FUZZ_CHECK(sw::SerializeHive(*again, hive) == once);
 }
 
 } // namespace

@@ -41,8 +41,7 @@ namespace {
 
 void One(std::string_view raw)
 {
-    sw::ParseRegText(raw, false);
-
+    // The reader without the header is the hive loader's, fuzzed there.
     sw::MemoryHiveStorage storage;
     // Stored hives are always in the form the store writes.
     storage.text[sw::HiveId::Machine] =

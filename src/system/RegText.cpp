@@ -1,8 +1,25 @@
 #include "RegText.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sw {
 
 namespace {
+
+// Where the run of ASCII bytes from `i` ends: eight bytes at a time, since a
+// registry file is nearly all ASCII and is decoded at every load.
+std::size_t AsciiEnd(std::string_view s, std::size_t i)
+{
+    for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 void AppendUtf8(std::string& out, std::uint32_t cp)
 {
@@ -55,7 +72,7 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t& i, bool* valid)
 bool IsUtf8(std::string_view s)
 {
     bool valid = true;
-    for (std::size_t i = 0; i < s.size();)
+    for (std::size_t i = AsciiEnd(s, 0); valid && i < s.size(); i = AsciiEnd(s, i))
         NextCodePoint(s, i, &valid);
     return valid;
 }
@@ -102,9 +119,21 @@ std::string Utf16LeToUtf8(std::string_view s)
 
 std::string Latin1ToUtf8(std::string_view s)
 {
-    std::string out;
-    for (unsigned char c : s)
-        AppendUtf8(out, c);
+    // At most two bytes for each.
+    std::string out(2 * s.size(), '\0');
+    char* o = out.data();
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t end = AsciiEnd(s, i);
+        std::memcpy(o, s.data() + i, end - i);
+        o += end - i;
+        if (end < s.size()) {
+            const auto c = static_cast<unsigned char>(s[end]);
+            *o++ = static_cast<char>(0xC0 | c >> 6);
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        i = end + 1;
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

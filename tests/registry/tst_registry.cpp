@@ -3,6 +3,7 @@
 #include "RegistryCases.h"
 
 #include "system/PosixFiles.h"
+#include "system/RegText.h"
 #include "system/RegistryFile.h"
 #include "registry/Registry.h"
 
@@ -103,6 +104,7 @@ private slots:
     void longHiveReadToItsLastWholeLine_data();
     void longHiveReadToItsLastWholeLine();
     void replacedHiveIsFlushedBeforeItsRename();
+    void fileTextDecodedWhereverItsOtherBytesStand();
 };
 
 void RegistryTest::table_data()
@@ -681,4 +683,22 @@ void RegistryTest::replacedHiveIsFlushedBeforeItsRename()
 }
 
 QTEST_GUILESS_MAIN(RegistryTest)
+// A file is UTF-8 only if every byte above ASCII is, else all of it is
+// Latin-1; the odd byte is met wherever it stands among the ASCII runs,
+// before, inside and after each 8-byte word and at the file's end.
+void RegistryTest::fileTextDecodedWhereverItsOtherBytesStand()
+{
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after : {0, 1, 7, 8, 9, 16}) {
+            const std::string a(before, 'a'), b(after, 'b');
+            QCOMPARE(DecodeRegFile(a + b), a + b);
+            QCOMPARE(DecodeRegFile(a + "\xC3\xA9" + b), a + "\xC3\xA9" + b);
+            QCOMPARE(DecodeRegFile(a + "\xE9" + b), a + "\xC3\xA9" + b);
+            QCOMPARE(DecodeRegFile(a + "\xFF" + b + "\xC3\xA9"), a + "\xC3\xBF" + b + "\xC3\x83\xC2\xA9");
+            QCOMPARE(DecodeRegFile(a + "\xC3\xA9" + b + "\xC3"), a + "\xC3\x83\xC2\xA9" + b + "\xC3\x83");
+            QCOMPARE(DecodeRegFile("\xEF\xBB\xBF" + a + "\xE2\x82\xAC" + b), a + "\xE2\x82\xAC" + b);
+        }
+    }
+}
+
 #include "tst_registry.moc"
