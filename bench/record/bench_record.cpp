@@ -143,7 +143,7 @@ static void BM_WeakQuestionList100k(benchmark::State& state)
     std::mt19937_64 gen(1);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     for (auto _ : state) {
-        const QHash<int, EntryStats> stats = s.recentStats(DrillFilter{0, false}, 20);
+        const QHash<int, EntryStats> stats = s.recentStats(DrillFilter{0, false, {}}, 20);
         const QList<int> list = WeightedQuestions(pool, 1000, stats, [&] { return u(gen); });
         benchmark::DoNotOptimize(list.data());
     }
@@ -166,7 +166,7 @@ static void BM_HeatMapStats100k(benchmark::State& state)
 {
     RecordStore& s = Large().store;
     for (auto _ : state) {
-        const QList<EntryStats> stats = s.entryStats(DrillFilter{0, false});
+        const QList<EntryStats> stats = s.entryStats(DrillFilter{0, false, {}});
         benchmark::DoNotOptimize(stats.data());
     }
 }

@@ -127,9 +127,9 @@ void Measure(int answers, const KanaChart& chart)
             Report(answers, "cards made from the answers (schema step)", Ms([&] { RecordStore s(copy); }, 1));
         }
     }
-    const DrillFilter hira{0, std::nullopt};
+    const DrillFilter hira{0, std::nullopt, {}};
     Report(answers, "entryStats, Hiragana, both views", Ms([&] { store.entryStats(hira); }));
-    Report(answers, "entryStats, Katakana, Romaji view", Ms([&] { store.entryStats({1, true}); }));
+    Report(answers, "entryStats, Katakana, Romaji view", Ms([&] { store.entryStats({1, true, {}}); }));
     Report(answers, "confusions + topPairs, Hiragana", Ms([&] {
                store.confusions(hira);
                store.topPairs(hira, 10);
@@ -141,7 +141,7 @@ void Measure(int answers, const KanaChart& chart)
     std::mt19937_64 gen(1);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Report(answers, "weak drill's start: recentStats + 100 questions", Ms([&] {
-               WeightedQuestions(pool, 100, store.recentStats({0, false}, 20), [&] { return u(gen); });
+               WeightedQuestions(pool, 100, store.recentStats({0, false, {}}, 20), [&] { return u(gen); });
            }));
 
     test::ScriptedDialogs dialogs;
