@@ -25,7 +25,10 @@ Rating RateAnswer(const CardState& card, bool right, std::int64_t ms)
     if (ms <= 0 || card.rightCount < kUsualTimeLeast)
         return Rating::Good;
     // The median is at most the slowest kept time: most answers stop here.
-    if (2 * ms >= *std::max_element(card.rightMs.begin(), card.rightMs.begin() + std::min(card.rightCount, kUsualTimeAnswers)))
+    // Twice a damaged record's time may pass 64 bits; the difference cannot.
+    const std::int64_t slowest =
+        *std::max_element(card.rightMs.begin(), card.rightMs.begin() + std::min(card.rightCount, kUsualTimeAnswers));
+    if (ms >= slowest - ms)
         return Rating::Good;
     const double usual = card.usualMs();
     return usual > 0 && ms < usual / 2 ? Rating::Easy : Rating::Good;

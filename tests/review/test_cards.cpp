@@ -85,24 +85,27 @@ void TestCards::rating_data()
 {
     QTest::addColumn<QList<int>>("before");
     QTest::addColumn<bool>("right");
-    QTest::addColumn<int>("ms");
+    QTest::addColumn<qint64>("ms");
     QTest::addColumn<int>("rating");
-    QTest::newRow("wrong") << QList<int>{1000, 1000, 1000} << false << 100 << int(Rating::Again);
-    QTest::newRow("no usual time yet") << QList<int>{} << true << 100 << int(Rating::Good);
-    QTest::newRow("two answers are too few") << QList<int>{1000, 1000} << true << 100 << int(Rating::Good);
-    QTest::newRow("under half the median") << QList<int>{1000, 1200, 1100} << true << 549 << int(Rating::Easy);
-    QTest::newRow("half the median") << QList<int>{1000, 1200, 1100} << true << 550 << int(Rating::Good);
-    QTest::newRow("median, not mean") << QList<int>{1000, 1000, 9000} << true << 600 << int(Rating::Good);
-    QTest::newRow("even count: middle two") << QList<int>{1000, 2000, 3000, 4000} << true << 1249 << int(Rating::Easy);
-    QTest::newRow("only the last five") << QList<int>{5000, 5000, 5000, 5000, 5000, 1000, 1000, 1000, 1000, 1000} << true << 600 << int(Rating::Good);
-    QTest::newRow("unknown time") << QList<int>{1000, 1000, 1000} << true << 0 << int(Rating::Good);
+    QTest::newRow("wrong") << QList<int>{1000, 1000, 1000} << false << qint64(100) << int(Rating::Again);
+    QTest::newRow("no usual time yet") << QList<int>{} << true << qint64(100) << int(Rating::Good);
+    QTest::newRow("two answers are too few") << QList<int>{1000, 1000} << true << qint64(100) << int(Rating::Good);
+    QTest::newRow("under half the median") << QList<int>{1000, 1200, 1100} << true << qint64(549) << int(Rating::Easy);
+    QTest::newRow("half the median") << QList<int>{1000, 1200, 1100} << true << qint64(550) << int(Rating::Good);
+    QTest::newRow("median, not mean") << QList<int>{1000, 1000, 9000} << true << qint64(600) << int(Rating::Good);
+    QTest::newRow("even count: middle two") << QList<int>{1000, 2000, 3000, 4000} << true << qint64(1249) << int(Rating::Easy);
+    QTest::newRow("only the last five") << QList<int>{5000, 5000, 5000, 5000, 5000, 1000, 1000, 1000, 1000, 1000} << true << qint64(600) << int(Rating::Good);
+    QTest::newRow("unknown time") << QList<int>{1000, 1000, 1000} << true << qint64(0) << int(Rating::Good);
+    // A damaged record's time, twice of which is past 64 bits.
+    QTest::newRow("time near the 64-bit limit") << QList<int>{1000, 1000, 1000} << true << qint64(8458997499128143716)
+                                                 << int(Rating::Good);
 }
 
 void TestCards::rating()
 {
     QFETCH(QList<int>, before);
     QFETCH(bool, right);
-    QFETCH(int, ms);
+    QFETCH(qint64, ms);
     QFETCH(int, rating);
     const Fsrs fsrs;
     const FixedOffset tz(0);
