@@ -276,7 +276,7 @@ void TestCards::readRejectsDamage()
     CardBook book(fsrs, tz);
     book.apply({Utc(2026, 3, 2, 12, 0), kCard, true, 1000});
     const std::string good = book.serialise();
-    for (const std::string bad : {good.substr(0, good.size() / 2), good + good, good.substr(0, good.size() - 1) + " 7\n", std::string("1 2 3\n")}) {
+    for (const std::string& bad : {good.substr(0, good.size() / 2), good + good, good.substr(0, good.size() - 1) + " 7\n", std::string("1 2 3\n")}) {
         CardBook other(fsrs, tz);
         QVERIFY(!other.read(bad));
         QVERIFY(other.cards().empty());
