@@ -15,7 +15,8 @@ double CardState::usualMs() const
     for (int i = 1; i < n; ++i)  // five at most: an insertion sort
         for (int j = i; j > 0 && v[j - 1] > v[j]; --j)
             std::swap(v[j - 1], v[j]);
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    // In double: two times from a damaged record may sum past an int.
+    return n % 2 ? v[n / 2] : (double(v[n / 2 - 1]) + v[n / 2]) / 2.0;
 }
 
 Rating RateAnswer(const CardState& card, bool right, std::int64_t ms)

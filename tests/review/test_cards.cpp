@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTest>
 
+#include <climits>
 #include <limits>
 #include <random>
 
@@ -99,6 +100,8 @@ void TestCards::rating_data()
     // A damaged record's time, twice of which is past 64 bits.
     QTest::newRow("time near the 64-bit limit") << QList<int>{1000, 1000, 1000} << true << qint64(8458997499128143716)
                                                  << int(Rating::Good);
+    QTest::newRow("middle two at the int limit") << QList<int>{INT_MAX, INT_MAX, INT_MAX, INT_MAX} << true << qint64(1)
+                                                 << int(Rating::Easy);
 }
 
 void TestCards::rating()
