@@ -76,6 +76,33 @@ void CardBook::rebuild(const std::vector<ReviewAnswer>& history)
         apply(a);
 }
 
+bool CardBook::plausible(const CardState& c) const
+{
+    const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };  // NaN is not
+    // At most one review a day, and more right answers than a life holds.
+    if (!within(c.reviews, 0, 2.0 * kReviewDayLimit) || !within(c.lapses, 0, c.reviews) ||
+        !within(c.rightCount, 0, 1 << 30))
+        return false;
+    if (!within(c.lastDay, -kReviewDayLimit, kReviewDayLimit) ||
+        !within(c.interval, 0, fsrs_->parameters().maximumInterval))
+        return false;
+    if (c.reviews > 0 && (!within(c.memory.stability, Fsrs::kMinStability, Fsrs::kMaxStability) ||
+                          !within(c.memory.difficulty, 1, 10)))
+        return false;
+    return std::all_of(c.rightMs.begin(), c.rightMs.end(), [](std::int32_t ms) { return ms >= 0; });
+}
+
+void CardBook::put(const CardState& card)
+{
+    CardState& kept = cards_[card.key.packed()];
+    if (plausible(card)) {
+        kept = card;
+    } else {
+        kept = CardState{};
+        kept.key = card.key;
+    }
+}
+
 const CardState* CardBook::find(CardKey key) const
 {
     const auto it = cards_.find(key.packed());
@@ -165,7 +192,7 @@ bool CardBook::read(const std::string& text)
             && Get(p, eol, c.memory.difficulty) && Get(p, eol, c.rightCount);
         for (auto& ms : c.rightMs)
             ok = ok && Get(p, eol, ms);
-        if (!ok || p != eol || !cards.emplace(c.key.packed(), c).second)
+        if (!ok || p != eol || !plausible(c) || !cards.emplace(c.key.packed(), c).second)
             return false;
         p = eol + 1;
     }

@@ -77,8 +77,12 @@ public:
 
     int today(std::int64_t nowMs) const { return ReviewDay(nowMs, *offsets_); }
     const CardState* find(CardKey key) const;
-    // A state as kept elsewhere, in place of what was there.
-    void put(const CardState& card) { cards_[card.key.packed()] = card; }
+    // A state as kept elsewhere, in place of what was there; one that no
+    // answers could have left (a damaged record's) as a card never reviewed.
+    void put(const CardState& card);
+    // Whether the answers could have left this state: counts that stay
+    // well within an int as they grow, days and memory in their ranges.
+    bool plausible(const CardState& card) const;
     const std::unordered_map<std::uint32_t, CardState>& cards() const { return cards_; }
 
     // A card's probability of recall on a learner's day.

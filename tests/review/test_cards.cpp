@@ -9,6 +9,7 @@
 #include <climits>
 #include <limits>
 #include <random>
+#include <sstream>
 
 using namespace sw;
 
@@ -35,6 +36,8 @@ private slots:
     void rebuildEqualsIncremental();
     void learnerOverSixtyDays();
     void readRejectsDamage();
+    void implausibleStateIsNotKept_data();
+    void implausibleStateIsNotKept();
 };
 
 // Moments (UTC) near the 4:00 turn, in fixed offsets and a zone with summer time.
@@ -287,6 +290,75 @@ void TestCards::readRejectsDamage()
     CardBook back(fsrs, tz);
     QVERIFY(back.read(good));
     QVERIFY(back == book);
+}
+
+// A damaged record's card row: kept as a card never reviewed, so the next
+// answer reviews it afresh (and touches nothing outside the card), and as
+// text it is damage. Each field changed alone from a card a few answers left.
+void TestCards::implausibleStateIsNotKept_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<double>("value");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("right answers below zero") << QByteArray("rightCount") << -1.0;
+    QTest::newRow("right answers near the int limit") << QByteArray("rightCount") << double(INT_MAX);
+    QTest::newRow("reviews near the int limit") << QByteArray("reviews") << double(INT_MAX);
+    QTest::newRow("more lapses than reviews") << QByteArray("lapses") << 4.0;
+    QTest::newRow("last day at the int limit") << QByteArray("lastDay") << double(INT_MAX);
+    QTest::newRow("interval at the int limit") << QByteArray("interval") << double(INT_MAX);
+    QTest::newRow("interval below zero") << QByteArray("interval") << -1.0;
+    QTest::newRow("stability NaN") << QByteArray("stability") << nan;
+    QTest::newRow("stability zero") << QByteArray("stability") << 0.0;
+    QTest::newRow("difficulty past 10") << QByteArray("difficulty") << 11.0;
+    QTest::newRow("a time below zero") << QByteArray("ms") << -5.0;
+}
+
+void TestCards::implausibleStateIsNotKept()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(double, value);
+    const Fsrs fsrs;
+    const FixedOffset tz(0);
+    CardBook book(fsrs, tz);
+    for (int d = 0; d < 3; ++d)
+        book.apply({Utc(2026, 3, 2 + d, 12, 0), kCard, true, 1000});
+    CardState c = *book.find(kCard);
+    QVERIFY(book.plausible(c));
+    const int n = static_cast<int>(value);
+    if (field == "rightCount") c.rightCount = n;
+    if (field == "reviews") c.reviews = n;
+    if (field == "lapses") c.lapses = n;
+    if (field == "lastDay") c.lastDay = n;
+    if (field == "interval") c.interval = n;
+    if (field == "stability") c.memory.stability = value;
+    if (field == "difficulty") c.memory.difficulty = value;
+    if (field == "ms") c.rightMs[1] = n;
+    QVERIFY(!book.plausible(c));
+
+    CardBook kept(fsrs, tz);
+    kept.put(c);
+    QCOMPARE(kept.find(kCard)->reviews, 0);
+    QVERIFY(kept.apply({Utc(2026, 3, 9, 12, 0), kCard, true, 1000}));
+    const CardState& after = *kept.find(kCard);
+    QCOMPARE(after.reviews, 1);
+    QCOMPARE(after.rightCount, 1);
+    QVERIFY(kept.plausible(after));
+
+    // As text, the way a damaged file would hold it.
+    const auto text = [](const CardState& k) {
+        std::ostringstream line;
+        line.precision(17);
+        line << k.key.entry << ' ' << k.key.script << ' ' << k.key.mode << ' ' << k.reviews << ' ' << k.lapses << ' '
+             << k.lastDay << ' ' << k.interval << ' ' << k.memory.stability << ' ' << k.memory.difficulty << ' '
+             << k.rightCount;
+        for (std::int32_t ms : k.rightMs)
+            line << ' ' << ms;
+        return line.str() + '\n';
+    };
+    CardBook read(fsrs, tz);
+    QVERIFY(read.read(text(*book.find(kCard))));
+    QVERIFY(!read.read(text(c)));
+    QVERIFY(read == book);
 }
 
 QTEST_GUILESS_MAIN(TestCards)
