@@ -255,7 +255,7 @@ QList<Confusion> RecordStore::confusionRows(const QString& sql) const
     QList<Confusion> out;
     std::optional<QSqlQuery> q = select(sql);
     while (q && q->next())
-        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt()});
+        out.append({q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt(), {}});
     return out;
 }
 

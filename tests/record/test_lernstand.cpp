@@ -332,7 +332,7 @@ private slots:
         DrillInfo typed = Info(0, false, 1, kDay1.addDays(2));
         typed.kind.mode = DrillMode::Type;
         store.drillStarted(typed);
-        for (const QString& text : {"mu", "nn", "mu", "nu"}) {
+        for (const QString& text : QStringList{"mu", "nn", "mu", "nu"}) {
             Answer a = MakeAnswer(typed.started, 1, NU, 0, 900);
             a.kind = AnswerKind::Text;
             a.text = text;

@@ -129,7 +129,7 @@ private slots:
     {
         RecordStore s(freshPath());
         PrepareRecord(s);
-        const QList<EntryStats> hira = s.entryStats(DrillFilter{0, false});
+        const QList<EntryStats> hira = s.entryStats(DrillFilter{0, false, {}});
         QCOMPARE(hira.size(), 3);
         // entry, questions, wrong, clicks, median ms to the right click
         const QList<QList<qint64>> expected = {{23, 2, 1, 4, 2500}, {24, 2, 0, 2, 1200}, {34, 1, 1, 2, 2600}};
@@ -145,15 +145,15 @@ private slots:
         QCOMPARE(all[0].questions, 3);
         QCOMPARE(all[0].wrong, 2);
         QCOMPARE(all[0].medianMs, 2000);
-        QVERIFY(s.entryStats(DrillFilter{std::nullopt, true}).isEmpty());
+        QVERIFY(s.entryStats(DrillFilter{std::nullopt, true, {}}).isEmpty());
 
         // The last question only: entry 23 was last asked in the Katakana drill.
         const QHash<int, EntryStats> recent = s.recentStats({}, 1);
         QCOMPARE(recent[23].questions, 1);
         QCOMPARE(recent[23].wrong, 1);
         QCOMPARE(recent[23].medianMs, 1700);
-        QCOMPARE(s.recentStats(DrillFilter{0, false}, 1)[23].wrong, 0);
-        QCOMPARE(s.recentStats(DrillFilter{0, false}, 2)[23].wrong, 1);
+        QCOMPARE(s.recentStats(DrillFilter{0, false, {}}, 1)[23].wrong, 0);
+        QCOMPARE(s.recentStats(DrillFilter{0, false, {}}, 2)[23].wrong, 1);
     }
 
     // The median of two times lies between them, whatever a file holds.
@@ -192,11 +192,11 @@ private slots:
                 out.append({c.asked, c.clicked, c.count});
             return out;
         };
-        QCOMPARE(flat(s.confusions(DrillFilter{0, false})), (QList<QList<int>>{{23, 34, 2}, {34, 23, 1}}));
+        QCOMPARE(flat(s.confusions(DrillFilter{0, false, {}})), (QList<QList<int>>{{23, 34, 2}, {34, 23, 1}}));
         QCOMPARE(flat(s.confusions()), (QList<QList<int>>{{23, 34, 2}, {23, 31, 1}, {34, 23, 1}}));
         QCOMPARE(flat(s.topPairs()), (QList<QList<int>>{{23, 34, 3}, {23, 31, 1}}));
         QCOMPARE(flat(s.topPairs({}, 1)), (QList<QList<int>>{{23, 34, 3}}));
-        QCOMPARE(flat(s.topPairs(DrillFilter{1, false})), (QList<QList<int>>{{23, 31, 1}}));
+        QCOMPARE(flat(s.topPairs(DrillFilter{1, false, {}})), (QList<QList<int>>{{23, 31, 1}}));
     }
 
     void historyOnlyEndedDrillsOldestFirst()
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(h[0].secondsPerAnswer(), 4.0);
         QCOMPARE(h[1].started, kDay1.addDays(1));
         QCOMPARE(h[1].secondsPerAnswer(), 4.5);
-        QCOMPARE(s.history(DrillFilter{1, false}).size(), 1);
+        QCOMPARE(s.history(DrillFilter{1, false, {}}).size(), 1);
         QCOMPARE(s.answers().size(), 12);
     }
 
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(rows[9][9], QStringLiteral("Katakana"));
 
         const QString summaryPath = dir_.filePath(QStringLiteral("summary.csv"));
-        QVERIFY(ExportSummaryCsv(s, chart, DrillFilter{0, false}, summaryPath));
+        QVERIFY(ExportSummaryCsv(s, chart, DrillFilter{0, false, {}}, summaryPath));
         const QList<QStringList> sum = ParseCsv(Utf8WithMark(ReadAll(summaryPath)));
         QCOMPARE(sum.size(), 4);
         QCOMPARE(sum[1], (QStringList{QStringLiteral("23"), chart.hira(22), chart.kata(22), chart.roma(22),
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(answers.size() > 200);
         for (const std::optional<int>& script : {std::optional<int>(), std::optional<int>(0), std::optional<int>(1)}) {
             for (const std::optional<bool>& view : {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)}) {
-                const DrillFilter filter{script, view};
+                const DrillFilter filter{script, view, {}};
                 const QString which = QStringLiteral("script %1 view %2")
                                           .arg(script ? *script : -1)
                                           .arg(view ? int(*view) : -1);
@@ -486,12 +486,12 @@ private slots:
                 QList<Confusion> wantConfusions, wantPairs;
                 QMap<std::pair<int, int>, int> pairs;
                 for (auto it = confused.begin(); it != confused.end(); ++it) {
-                    wantConfusions.append({it.key().first, it.key().second, *it});
+                    wantConfusions.append({it.key().first, it.key().second, *it, {}});
                     if (it.key().first != it.key().second)
                         pairs[{std::min(it.key().first, it.key().second), std::max(it.key().first, it.key().second)}] += *it;
                 }
                 for (auto it = pairs.begin(); it != pairs.end(); ++it)
-                    wantPairs.append({it.key().first, it.key().second, *it});
+                    wantPairs.append({it.key().first, it.key().second, *it, {}});
                 auto byCount = [](const Confusion& a, const Confusion& b) {
                     return std::tuple(-a.count, a.asked, a.clicked) < std::tuple(-b.count, b.asked, b.clicked);
                 };

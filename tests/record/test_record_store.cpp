@@ -385,16 +385,16 @@ private slots:
                     out.append(d.id);
                 return out;
             };
-            QCOMPARE(ids(s.history(DrillFilter{0, std::nullopt})), QList<qint64>{1});
-            QCOMPARE(ids(s.history(DrillFilter{1, std::nullopt})), (QList<qint64>{2, 3}));
-            QCOMPARE(ids(s.history(DrillFilter{1, true})), QList<qint64>{2});
-            QCOMPARE(ids(s.history(DrillFilter{std::nullopt, true})), (QList<qint64>{1, 2}));
+            QCOMPARE(ids(s.history(DrillFilter{0, std::nullopt, {}})), QList<qint64>{1});
+            QCOMPARE(ids(s.history(DrillFilter{1, std::nullopt, {}})), (QList<qint64>{2, 3}));
+            QCOMPARE(ids(s.history(DrillFilter{1, true, {}})), QList<qint64>{2});
+            QCOMPARE(ids(s.history(DrillFilter{std::nullopt, true, {}})), (QList<qint64>{1, 2}));
             QCOMPARE(s.history()[2].weakMode, true);
-            const QList<Confusion> kata = s.confusions(DrillFilter{1, std::nullopt});
+            const QList<Confusion> kata = s.confusions(DrillFilter{1, std::nullopt, {}});
             QCOMPARE(kata.size(), 1);
             QCOMPARE(kata[0].asked, 35);
             QCOMPARE(kata[0].clicked, 52);
-            QCOMPARE(s.entryStats(DrillFilter{1, std::nullopt}).value(0).questions, 2);
+            QCOMPARE(s.entryStats(DrillFilter{1, std::nullopt, {}}).value(0).questions, 2);
             QCOMPARE(s.answers()[1].script, 1);
             QVERIFY(s.answers()[1].romajiView);
         }
@@ -594,8 +594,8 @@ private slots:
         RecordStore s(path);
         QCOMPARE(s.answers().size(), 2 * kAnswers);
         QCOMPARE(s.history().size(), 2);
-        QCOMPARE(s.entryStats(DrillFilter{0, false}).value(0).questions, kAnswers);
-        QCOMPARE(s.entryStats(DrillFilter{1, false}).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{0, false, {}}).value(0).questions, kAnswers);
+        QCOMPARE(s.entryStats(DrillFilter{1, false, {}}).value(0).questions, kAnswers);
     }
 
     // A program writing back to back leaves the lock free most of the time
