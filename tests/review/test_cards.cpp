@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -324,7 +325,7 @@ void TestCards::implausibleStateIsNotKept()
         book.apply({Utc(2026, 3, 2 + d, 12, 0), kCard, true, 1000});
     CardState c = *book.find(kCard);
     QVERIFY(book.plausible(c));
-    const int n = static_cast<int>(value);
+    const int n = std::isnan(value) ? 0 : static_cast<int>(value);  // NaN only for the memory
     if (field == "rightCount") c.rightCount = n;
     if (field == "reviews") c.reviews = n;
     if (field == "lapses") c.lapses = n;
