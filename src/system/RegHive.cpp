@@ -130,6 +130,20 @@ RegHiveKey* Step(RegHiveKey& root, RegHiveKey& key, std::size_t fullName, const 
     return slot.get();
 }
 
+// Sets op's value, of weight w, on key within the hive's limit.
+bool PutValue(RegHiveKey& root, RegHiveKey& key, const RegOp& op, std::size_t w)
+{
+    if (root.weight + w > kHiveMaxBytes)
+        return false;
+    root.weight += w;
+    auto it = key.values.find(FoldName(op.name));
+    if (it == key.values.end())
+        key.values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
+    else
+        it->second.second = op.data;
+    return true;
+}
+
 } // namespace
 
 // make() within the hive's limits: nullptr when the key would nest too deep
@@ -168,15 +182,7 @@ bool Apply(RegHiveKey& root, const std::vector<std::string>& prefix, const RegOp
     case RegOp::SetValue: {
         const std::size_t w = ValueWeight(op.name, op.data);
         RegHiveKey* key = root.weight + w > kHiveMaxBytes ? nullptr : MakeKey(root, path);
-        if (!key || root.weight + w > kHiveMaxBytes)
-            return false;
-        root.weight += w;
-        auto it = key->values.find(FoldName(op.name));
-        if (it == key->values.end())
-            key->values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
-        else
-            it->second.second = op.data;
-        break;
+        return key && PutValue(root, *key, op, w);
     }
     case RegOp::RemoveValue:
         if (RegHiveKey* key = root.find(path))
@@ -231,17 +237,7 @@ bool HiveEditor::Apply(const std::vector<std::string>& prefix, const RegOp& op)
     RegHiveKey& key = *keys_.back();
     switch (op.kind) {
     case RegOp::AddKey: break;
-    case RegOp::SetValue: {
-        if (root_.weight + w > kHiveMaxBytes)
-            return false;
-        root_.weight += w;
-        auto it = key.values.find(FoldName(op.name));
-        if (it == key.values.end())
-            key.values.emplace(FoldName(op.name), std::make_pair(op.name, op.data));
-        else
-            it->second.second = op.data;
-        break;
-    }
+    case RegOp::SetValue: return PutValue(root_, key, op, w);
     case RegOp::RemoveValue: key.values.erase(FoldName(op.name)); break;
     case RegOp::RemoveKey: break;
     }
